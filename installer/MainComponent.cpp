@@ -1,0 +1,119 @@
+#include "installer/MainComponent.h"
+
+#include "BinaryData.h"
+#include "installer/BundleDetection.h"
+#include "installer/Links.h"
+#include "installer/Settings.h"
+#include "panels/panel_changelog.h"
+#include "panels/panel_eula.h"
+#include "panels/panel_support.h"
+#include "shell/Palette.h"
+#include "shell/ProjectInfo.h"
+
+const juce::StringArray extra_names { "EULA", "MANUAL", "WEBSITE", "SUPPORT", "CHANGES" };
+const juce::StringArray format_names { "VST3", "CLAP", "LV2", "AAX", "AudioUnit V2", "AudioUnit V3" };
+const juce::StringArray format_extensions { ".vst3", ".clap", ".lv2" };
+
+namespace
+{
+std::unique_ptr<juce::Drawable> loadIcon (const char* data, int size)
+{
+    auto icon = juce::Drawable::createFromImageData (data, (size_t) size);
+    jassert (icon != nullptr);
+
+    if (icon == nullptr)
+        icon = std::make_unique<juce::DrawableComposite>(); // draws nothing rather than crash
+
+    return icon;
+}
+
+std::unique_ptr<juce::Drawable> loadRecolouredIcon (const char* data, int size)
+{
+    auto icon = loadIcon (data, size);
+    icon->replaceColour (juce::Colours::black, colorDark2);
+    return icon;
+}
+} // namespace
+
+MainComponent::MainComponent()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    // The framework asks the look and feel only for fonts it has not cached yet; start
+    // from an empty cache so every font really resolves to the embedded face.
+    juce::Typeface::clearTypefaceCache();
+
+    scale = 9.0f;
+    uninstallMode = false;
+    installDone = false;
+
+    formatIcons[0] = loadRecolouredIcon (BinaryData::icon_vst3_svg, BinaryData::icon_vst3_svgSize);
+    formatIcons[1] = loadRecolouredIcon (BinaryData::icon_clap_svg, BinaryData::icon_clap_svgSize);
+    formatIcons[2] = loadRecolouredIcon (BinaryData::icon_lv2_svg, BinaryData::icon_lv2_svgSize);
+    extraIcons[0] = loadRecolouredIcon (BinaryData::icon_eula_svg, BinaryData::icon_eula_svgSize);
+    extraIcons[1] = loadRecolouredIcon (BinaryData::icon_manual_svg, BinaryData::icon_manual_svgSize);
+    extraIcons[2] = loadRecolouredIcon (BinaryData::icon_web_svg, BinaryData::icon_web_svgSize);
+    extraIcons[3] = loadRecolouredIcon (BinaryData::icon_help_svg, BinaryData::icon_help_svgSize);
+    extraIcons[4] = loadRecolouredIcon (BinaryData::icon_install_svg, BinaryData::icon_install_svgSize);
+    changelogIcon = loadRecolouredIcon (BinaryData::icon_changelog_svg, BinaryData::icon_changelog_svgSize);
+    logo = loadIcon (BinaryData::logo_orvane_svg, BinaryData::logo_orvane_svgSize);
+
+    platformSuffix = " for Linux";
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    formatFolders[1] = home.getChildFile (".clap");
+    formatFolders[0] = home.getChildFile (".vst3");
+    formatFolders[2] = home.getChildFile (".lv2");
+
+    productName = "Lumbra";
+    productName = productName.replaceFirstOccurrenceOf ("_", " ");
+    productVersion = "1.0.0";
+
+    productPageUrl = juce::URL (Links::productPage);
+    manualUrl = juce::URL (Links::manual);
+
+    settingsFolder = home.getChildFile ("Music/Orvane");
+
+    applySettingsFile (settingsFolder, formatFolders);
+
+    for (size_t i = 0; i < extraButtons.size(); ++i)
+        addHitArea (extraButtons[i], extra_names[(int) i]);
+
+    for (size_t j = 0; j < formatButtons.size(); ++j)
+    {
+        formatSelected[j] = isFormatInstalled ((int) j);
+        addHitArea (formatButtons[j], format_names[(int) j]);
+    }
+
+    addHitArea (installButton, "INSTALL");
+    addHitArea (selectAllButton, "SELECT_ALL");
+
+    statusLabel = std::make_unique<juce::Label>();
+    addAndMakeVisible (*statusLabel);
+    statusLabel->setJustificationType (juce::Justification::centred);
+    statusLabel->setColour (juce::Label::textColourId, colorLight2.withAlpha (0.5f));
+    statusLabel->setText (ProjectInfo::versionString, juce::dontSendNotification);
+
+    // Last: the first layout needs every button and the status line.
+    setSize (600, 600);
+}
+
+// Members go in reverse order of declaration: the panels and buttons before the look
+// and feel, which the framework holds as default only through a weak reference.
+MainComponent::~MainComponent() = default;
+
+// Every clickable area is a transparent button carrying its command as its name; the
+// screen paints the tile underneath from the button's state.
+juce::TextButton* MainComponent::addHitArea (std::unique_ptr<juce::TextButton>& holder, const juce::String& name)
+{
+    holder = std::make_unique<juce::TextButton>();
+    addAndMakeVisible (*holder);
+    holder->setName (name);
+    holder->setAlpha (0.0f);
+    holder->addListener (this);
+    return holder.get();
+}
+
+bool MainComponent::isFormatInstalled (int format) const
+{
+    return isBundleInstalled (formatFolders[(size_t) format], productName, format);
+}

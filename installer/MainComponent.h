@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "shell/LookAndFeel.h"
+
+#include <array>
+#include <bitset>
+#include <memory>
+
+class panel_eula;
+class panel_support;
+class panel_changelog;
+
+// Button names, card titles and tile labels; indices follow the format order VST3, CLAP, LV2.
+extern const juce::StringArray extra_names;
+extern const juce::StringArray format_names;
+extern const juce::StringArray format_extensions;
+extern const juce::String ov_eula;
+
+// The installer screen: the window's whole content. It holds the product identity, the
+// install folders, the selection and every tile; the tiles are invisible buttons over
+// areas that paint() draws.
+class MainComponent : public juce::Component,
+                      private juce::Button::Listener
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
+    void resized() override;
+
+    void modifierChanged (int bit, bool isDown);
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override;
+
+    juce::TextButton* addHitArea (std::unique_ptr<juce::TextButton>& holder, const juce::String& name);
+    bool isFormatInstalled (int format) const;
+
+    void installSelected();
+    void openEulaPanel();
+    void openSupportPanel();
+    void openChangelogPanel();
+    void layoutPanels();
+
+    std::bitset<4> lastModifiers;
+    CustomLookAndFeel lookAndFeel;
+    float scale = 6.0f;
+    juce::String productName;
+    juce::String productVersion;
+    juce::String platformSuffix;
+    std::array<std::unique_ptr<juce::TextButton>, 5> extraButtons;
+    std::array<std::unique_ptr<juce::TextButton>, 3> formatButtons;
+    std::unique_ptr<juce::TextButton> installButton;
+    std::unique_ptr<juce::TextButton> selectAllButton;
+    std::unique_ptr<panel_eula> eulaPanel;
+    std::unique_ptr<panel_support> supportPanel;
+    std::unique_ptr<panel_changelog> changelogPanel;
+    std::unique_ptr<juce::Label> statusLabel;
+    std::array<std::unique_ptr<juce::Drawable>, 3> formatIcons;
+    std::array<std::unique_ptr<juce::Drawable>, 5> extraIcons;
+    std::unique_ptr<juce::Drawable> logo;
+    std::unique_ptr<juce::Drawable> changelogIcon;
+    juce::URL productPageUrl;
+    juce::URL manualUrl;
+    juce::File settingsFolder;
+    bool uninstallMode = false;
+    bool installDone = false;
+    std::array<bool, 3> formatSelected {};
+    std::array<juce::File, 3> formatFolders;
+
+    friend struct MainComponentTestAccess;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

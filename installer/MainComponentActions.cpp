@@ -1,0 +1,69 @@
+#include "installer/MainComponent.h"
+
+// Every tile's command is its button's name.
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    const auto name = button->getName();
+
+    if (name == "EULA")
+    {
+        openEulaPanel();
+    }
+    else if (name == "WEBSITE")
+    {
+        productPageUrl.launchInDefaultBrowser();
+    }
+    else if (name == "MANUAL")
+    {
+        manualUrl.launchInDefaultBrowser();
+    }
+    else if (name == "SUPPORT")
+    {
+        openSupportPanel();
+    }
+    else if (name == "CHANGES")
+    {
+        openChangelogPanel();
+    }
+    else if (format_names.indexOf (name) >= 0 && format_names.indexOf (name) < 3)
+    {
+        auto& selected = formatSelected[(size_t) format_names.indexOf (name)];
+        selected = ! selected;
+        repaint();
+    }
+    else if (name == "INSTALL")
+    {
+        installSelected();
+        repaint();
+    }
+    else if (name == "SELECT_ALL")
+    {
+        formatSelected.fill (true);
+        repaint();
+    }
+}
+
+// Only the low four flags count (Shift, Ctrl, Alt and one more); mouse buttons lie above.
+void MainComponent::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    const std::bitset<4> now ((unsigned long) (modifiers.getRawFlags() & 0xf));
+    const auto changed = now ^ lastModifiers;
+
+    for (size_t bit = 0; bit < 4; ++bit)
+        if (changed[bit])
+            modifierChanged ((int) bit, now[bit]);
+
+    lastModifiers = now;
+}
+
+void MainComponent::modifierChanged (int bit, bool isDown)
+{
+    if (bit == 0)
+        uninstallMode = isDown;
+
+    repaint();
+}
+
+void MainComponent::installSelected()
+{
+}

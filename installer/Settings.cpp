@@ -1,0 +1,5 @@
+#include "installer/Settings.h"
+
+void applySettingsFile (const juce::File&, std::array<juce::File, 3>&)
+{
+}

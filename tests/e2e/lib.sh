@@ -1,0 +1,70 @@
+# Helpers shared by the end-to-end scripts. Each script runs with DISPLAY set to a
+# private server and receives the program's path as $1.
+
+set -u
+PROGRAM=$1
+FAILURES=0
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ov_e2e.XXXXXX")
+SHOTS=${OV_E2E_SHOTS:-$E2E_TMP/shots}
+mkdir -p "$SHOTS"
+trap 'cleanup_apps; rm -rf "$E2E_TMP"' EXIT
+
+APP_PIDS=()
+
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+pass() { echo "ok: $*"; }
+check() { # check <description> <command...>
+    local what=$1; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+check_eq() { # check_eq <description> <expected> <actual>
+    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected [$2], got [$3]"; fi
+}
+
+# Starts the program with its own scratch home folder; sets APP_PID and APP_HOME.
+start_app() {
+    APP_HOME=${APP_HOME_OVERRIDE:-$(mktemp -d "$E2E_TMP/home.XXXX")}
+    HOME=$APP_HOME "$PROGRAM" "$@" >"$E2E_TMP/app.$$.$RANDOM.out" 2>&1 &
+    APP_PID=$!
+    APP_PIDS+=("$APP_PID")
+}
+
+# Waits for the program's top-level window; prints its id.
+window_of() { # window_of <pid>
+    local pid=$1 wid=""
+    for _ in $(seq 200); do
+        wid=$(xdotool search --all --pid "$pid" --name '^ov_installer$' 2>/dev/null | head -n1)
+        [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable' && { echo "$wid"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for a process of ours to end; sets EXIT_STATUS to its status (or "timeout").
+wait_exit() { # wait_exit <pid> [seconds]
+    local pid=$1 limit=${2:-10}
+    EXIT_STATUS=timeout
+    for _ in $(seq $((limit * 20))); do
+        if ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ]; then
+            wait "$pid"; EXIT_STATUS=$?; return 0
+        fi
+        sleep 0.05
+    done
+}
+
+client_geometry() { # client_geometry <wid> -> "x y w h"
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+screenshot() { # screenshot <wid> <name>
+    xwd -silent -id "$1" | convert xwd:- "$SHOTS/$2.png" 2>/dev/null
+}
+
+cleanup_apps() {
+    for pid in "${APP_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+}
+
+finish() {
+    if [ "$FAILURES" -ne 0 ]; then echo "$FAILURES check(s) failed"; exit 1; fi
+    echo "all checks passed"; exit 0
+}

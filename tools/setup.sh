@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the installer need.
+set -euo pipefail
+
+packages=(
+    # build
+    g++ cmake ninja-build pkg-config juce-modules-source zlib1g-dev libgtest-dev
+    libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+    libpng-dev libjpeg-dev
+    # the embedded typeface
+    fonts-dosis
+    # end-to-end tests: an X server, a window manager and X tools
+    xvfb openbox xdotool x11-utils x11-apps wmctrl imagemagick
+    # benchmarks: peak memory
+    time
+)
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${packages[@]}"
