@@ -7,6 +7,7 @@
 #include "panels/panel_changelog.h"
 #include "panels/panel_eula.h"
 #include "panels/panel_support.h"
+#include "shell/HitArea.h"
 #include "shell/Palette.h"
 #include "shell/ProjectInfo.h"
 
@@ -76,16 +77,16 @@ MainComponent::MainComponent()
     applySettingsFile (settingsFolder, formatFolders);
 
     for (size_t i = 0; i < extraButtons.size(); ++i)
-        addHitArea (extraButtons[i], extra_names[(int) i]);
+        extraButtons[i] = makeHitArea (*this, *this, extra_names[(int) i]);
 
     for (size_t j = 0; j < formatButtons.size(); ++j)
     {
         formatSelected[j] = isFormatInstalled ((int) j);
-        addHitArea (formatButtons[j], format_names[(int) j]);
+        formatButtons[j] = makeHitArea (*this, *this, format_names[(int) j]);
     }
 
-    addHitArea (installButton, "INSTALL");
-    addHitArea (selectAllButton, "SELECT_ALL");
+    installButton = makeHitArea (*this, *this, "INSTALL");
+    selectAllButton = makeHitArea (*this, *this, "SELECT_ALL");
 
     statusLabel = std::make_unique<juce::Label>();
     addAndMakeVisible (*statusLabel);
@@ -100,18 +101,6 @@ MainComponent::MainComponent()
 // Members go in reverse order of declaration: the panels and buttons before the look
 // and feel, which the framework holds as default only through a weak reference.
 MainComponent::~MainComponent() = default;
-
-// Every clickable area is a transparent button carrying its command as its name; the
-// screen paints the tile underneath from the button's state.
-juce::TextButton* MainComponent::addHitArea (std::unique_ptr<juce::TextButton>& holder, const juce::String& name)
-{
-    holder = std::make_unique<juce::TextButton>();
-    addAndMakeVisible (*holder);
-    holder->setName (name);
-    holder->setAlpha (0.0f);
-    holder->addListener (this);
-    return holder.get();
-}
 
 bool MainComponent::isFormatInstalled (int format) const
 {

@@ -38,7 +38,6 @@ private:
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override;
 
-    juce::TextButton* addHitArea (std::unique_ptr<juce::TextButton>& holder, const juce::String& name);
     bool isFormatInstalled (int format) const;
 
     void installSelected();
@@ -70,6 +69,7 @@ private:
     juce::File settingsFolder;
     bool uninstallMode = false;
     bool installDone = false;
+    bool installFailed = false; // some selected format could not be fully installed or removed
     std::array<bool, 3> formatSelected {};
     std::array<juce::File, 3> formatFolders;
 

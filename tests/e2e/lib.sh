@@ -29,13 +29,18 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
-# Waits for the program's top-level window; prints its id.
+# Waits for the program's top-level window and prints its id. The framework may
+# re-create its X window while setting up, so an id counts once it has stayed the
+# same and viewable for a moment.
 window_of() { # window_of <pid>
-    local pid=$1 wid=""
-    for _ in $(seq 200); do
-        wid=$(xdotool search --all --pid "$pid" --name '^ov_installer$' 2>/dev/null | head -n1)
-        [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable' && { echo "$wid"; return 0; }
-        sleep 0.05
+    local pid=$1 wid="" previous=""
+    for _ in $(seq 100); do
+        wid=$(xdotool search --all --pid "$pid" --name '^ov_installer$' 2>/dev/null | tail -n1)
+        if [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable'; then
+            [ "$wid" = "$previous" ] && { echo "$wid"; return 0; }
+            previous=$wid
+        fi
+        sleep 0.2
     done
     return 1
 }

@@ -2,7 +2,11 @@
 # Without an X server the program must say so and end with status 1, not crash.
 source "$(dirname "$0")/lib.sh"
 
-for display in ":4077" "unset"; do
+displays=(":4077")
+# Unset, the framework falls back to :0; only test that where no server runs there.
+[ -e /tmp/.X11-unix/X0 ] || displays+=(unset)
+
+for display in "${displays[@]}"; do
     if [ "$display" = unset ]; then
         env -u DISPLAY HOME="$E2E_TMP" "$PROGRAM" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
     else

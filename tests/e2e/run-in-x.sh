@@ -9,17 +9,30 @@ program=$2
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/ov_x.XXXXXX")
 trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$workdir"' EXIT
 
-# Let the server choose a free display number and report it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$workdir/display" ] && break
-    sleep 0.05
+# Display numbers from 10 up, so that no test lands on :0, the display the framework
+# falls back to when DISPLAY is unset. Xvfb's own lock file settles races between
+# tests starting side by side.
+xvfb=""
+for n in $(seq 10 99); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>"$workdir/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -S "/tmp/.X11-unix/X$n" ] && kill -0 $xvfb 2>/dev/null && break
+        kill -0 $xvfb 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 $xvfb 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        display=$n
+        break
+    fi
+    kill $xvfb 2>/dev/null
+    xvfb=""
 done
-if [ ! -s "$workdir/display" ]; then
+if [ -z "$xvfb" ]; then
     echo "Xvfb did not start"; cat "$workdir/xvfb.log"; exit 1
 fi
-export DISPLAY=":$(head -n1 "$workdir/display")"
+export DISPLAY=":$display"
 
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm=$!
