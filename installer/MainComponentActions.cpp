@@ -1,5 +1,7 @@
 #include "installer/MainComponent.h"
 
+#include "panels/SupportMail.h"
+
 // Every tile's command is its button's name.
 void MainComponent::buttonClicked (juce::Button* button)
 {
@@ -11,11 +13,11 @@ void MainComponent::buttonClicked (juce::Button* button)
     }
     else if (name == "WEBSITE")
     {
-        productPageUrl.launchInDefaultBrowser();
+        openLink (productPageUrl.toString (true));
     }
     else if (name == "MANUAL")
     {
-        manualUrl.launchInDefaultBrowser();
+        openLink (manualUrl.toString (true));
     }
     else if (name == "SUPPORT")
     {
