@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The extra tiles in the real window: the links reach the desktop's handler exactly, as
+# one argument each, and the three panels cover the screen, follow the window and close
+# with their X.
+source "$(dirname "$0")/lib.sh"
+
+# A stand-in handler first on PATH records each start's arguments, NUL-terminated.
+mkdir -p "$E2E_TMP/bin"
+RECORD=$E2E_TMP/record
+cat >"$E2E_TMP/bin/xdg-open" <<STANDIN
+#!/bin/sh
+printf '%s\0' "\$@" >"$RECORD.part" && mv "$RECORD.part" "$RECORD"
+STANDIN
+chmod +x "$E2E_TMP/bin/xdg-open"
+export PATH="$E2E_TMP/bin:$PATH"
+
+PRODUCT_PAGE="https://www.orvane.example/collections/software/products/ov517-lumbra"
+MANUAL="https://manuals.orvane.example/manuals/Lumbra_Manual.pdf"
+COMMUNITY="https://invite.chat.example/orvane"
+
+# Percent-encoding byte by byte: letters, digits, - . _ ~ and parentheses stay.
+escape() {
+    local LC_ALL=C s=$1 out="" c i
+    for ((i = 0; i < ${#s}; i++)); do
+        c=${s:i:1}
+        case $c in
+            [A-Za-z0-9._~\(\)-]) out+=$c ;;
+            *) out+=$(printf '%%%02X' "'$c") ;;
+        esac
+    done
+    printf '%s' "$out"
+}
+
+cpuinfo() { # the first value of a key in /proc/cpuinfo, as the framework reads it
+    awk -F: -v key="$1" '$1 ~ "^"key"[ \t]*$" { sub(/^[ \t]+/, "", $2); sub(/[ \t]+$/, "", $2); print $2; exit }' /proc/cpuinfo
+}
+
+body="Product: Lumbra 1.0.0
+Operating System: Linux
+Device: $(cpuinfo Hardware)
+CPU: $(cpuinfo "model name")
+
+Your problem, and the steps to recreate it, if possible:
+"
+MAIL="mailto:support@orvane.example?subject=$(escape "Lumbra help")&body=$(escape "$body")"
+
+click() { # click <x> <y>, in the window's own coordinates
+    xdotool mousemove --window "$wid" "$1" "$2"
+    sleep 0.15
+    xdotool click 1
+    sleep 0.3
+}
+
+# check_link <description> <expected>: the handler was started once, with exactly that.
+check_link() {
+    for _ in $(seq 100); do [ -e "$RECORD" ] && break; sleep 0.05; done
+    if [ ! -e "$RECORD" ]; then fail "$1: the handler was not started"; return; fi
+    check_eq "$1: one argument" 1 "$(tr -cd '\0' <"$RECORD" | wc -c)"
+    check_eq "$1: the link" "$2" "$(tr '\0' '\n' <"$RECORD" | head -n 1)"
+    rm -f "$RECORD"
+}
+
+# A click on WEBSITE reaches the tile only when no panel covers the screen.
+screen_reachable() {
+    rm -f "$RECORD"
+    click 192 471
+    for _ in $(seq 20); do [ -e "$RECORD" ] && { rm -f "$RECORD"; return 0; }; sleep 0.05; done
+    return 1
+}
+
+screen_covered() { ! screen_reachable; }
+
+no_zombies() {
+    ! ps -o stat= --ppid "$APP_PID" | grep -q '^Z'
+}
+
+# Pixels of about a colour inside an area of a screenshot.
+pixels_like() { # pixels_like <shot> <colour> <w>x<h>+<x>+<y>
+    convert "$SHOTS/$1.png" -crop "$3" +repage -fuzz 6% -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+resize() {
+    xdotool windowsize "$wid" "$1" "$2"
+    for _ in $(seq 50); do
+        read -r _ _ w h <<<"$(client_geometry "$wid")"
+        [ "${w}x${h}" = "$1x$2" ] && break
+        sleep 0.1
+    done
+    sleep 0.5
+}
+
+start_app
+wid=$(window_of "$APP_PID") || { fail "window did not appear"; finish; }
+sleep 0.5
+
+# The two web tiles, at 600 by 600: EULA (24,441), MANUAL (93,441), WEBSITE (162,441),
+# SUPPORT (231,441), CHANGES (300,441), each 60 by 60.
+click 192 471
+check_link "WEBSITE" "$PRODUCT_PAGE"
+click 123 471
+check_link "MANUAL" "$MANUAL"
+check "no zombie left by the launches" no_zombies
+
+# Each panel: open at 600 by 600, follow the window to 900 by 700, close with its X.
+for panel in eula support changes; do
+    case $panel in
+        eula) click 54 471 ;;
+        support) click 261 471 ;;
+        changes) click 330 471 ;;
+    esac
+    sleep 0.3
+    screenshot "$wid" "$panel-600x600"
+    check "$panel covers the screen's tiles" screen_covered
+
+    if [ "$panel" = support ]; then
+        click 90 120
+        check_link "DISCORD" "$COMMUNITY"
+        click 90 240
+        check_link "MAIL" "$MAIL"
+        check "no zombie left by the panel's launches" no_zombies
+    fi
+
+    resize 900 700
+    screenshot "$wid" "$panel-900x700"
+    click 828 50 # the X at (792,14,72,72) for a 900-wide window
+    resize 600 600
+    check "$panel closes with its X" screen_reachable
+done
+
+# What the panels show, read from the screenshots.
+check "licence title at 600" [ "$(pixels_like eula-600x600 '#F5F5F5' 300x26+24+12)" -gt 50 ]
+check "licence title at 900" [ "$(pixels_like eula-900x700 '#F5F5F5' 450x40+36+18)" -gt 80 ]
+check "licence text at 600" [ "$(pixels_like eula-600x600 '#AAA6A6' 540x480+24+72)" -gt 500 ]
+for size in 600x600 900x700; do
+    u=$((${size%x*} / 100))
+    tile=$(convert "$SHOTS/support-$size.png" -format "%[hex:p{$((10 * u + u / 2)),$((15 * u + u / 2))}]" info:)
+    # colorLight2 at half alpha over colorDark1; blending may round either way.
+    check "support tile resting colour at $size (${tile:0:6})" [ "${tile:0:6}" = 5D5B5B -o "${tile:0:6}" = 5E5C5C ]
+    check "support headings at $size" [ "$(pixels_like "support-$size" '#F5F5F5' "$((40 * u))x$((8 * u))+$((10 * u))+$((8 * u))")" -gt 50 ]
+done
+
+check "still running" kill -0 "$APP_PID"
+finish
