@@ -263,7 +263,9 @@ TEST_F (ChangelogPanel, EachKindHasItsFontsColourSpacingAndIndent)
             return juce::Font();
         };
         const auto& text = block.text.getText();
-        const auto plainFont = fontAt (0), boldFont = fontAt (text.indexOf ("b")), italicFont = fontAt (text.lastIndexOf ("i"));
+        const auto plainFont = fontAt (0);
+        const auto boldFont = fontAt (text.indexOf ("b"));
+        const auto italicFont = fontAt (text.lastIndexOf ("i"));
 
         for (const auto& font : { plainFont, boldFont, italicFont })
             EXPECT_FLOAT_EQ (font.getHeight(), e.height * u);
@@ -300,9 +302,13 @@ TEST_F (ChangelogPanel, FollowsEveryNewSizeAndUnit)
 {
     auto panel = open (shippedNotes(), 600, 600);
 
-    // A window resize hands over a new unit and new bounds, as often as it likes.
-    for (const int width : { 900, 450, 600, 600 })
+    // A window resize hands over a new unit and new bounds, as often as it likes, and
+    // also to a panel that has closed itself.
+    for (const int width : { 900, 450, 600, 600, 700 })
     {
+        if (width == 700)
+            panel->getParentComponent()->removeChildComponent (panel.get());
+
         screen.setSize (width, width + 100);
         panel->scale = (float) width * 0.01f;
         panel->setBounds (screen.getBounds());
