@@ -17,12 +17,15 @@ for n in $(seq 10 99); do
     [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>"$workdir/xvfb.log" &
     xvfb=$!
+    # The display is ours only when the lock names our server: a server started a moment
+    # earlier by a neighbouring test may already answer on it while ours gives up.
+    owned() { [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ] && kill -0 $xvfb 2>/dev/null; }
     for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X$n" ] && kill -0 $xvfb 2>/dev/null && break
+        [ -S "/tmp/.X11-unix/X$n" ] && owned && break
         kill -0 $xvfb 2>/dev/null || break
         sleep 0.05
     done
-    if kill -0 $xvfb 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    if owned && xdpyinfo -display ":$n" >/dev/null 2>&1; then
         display=$n
         break
     fi
