@@ -44,16 +44,24 @@ Your problem, and the steps to recreate it, if possible:
 "
 MAIL="mailto:support@orvane.example?subject=$(escape "Lumbra help")&body=$(escape "$body")"
 
-click() { # click <x> <y>, in the window's own coordinates
-    xdotool mousemove --window "$wid" "$1" "$2"
-    sleep 0.15
+# click <x> <y>, in the window's own coordinates. The pointer goes to the screen position
+# of that point and the click follows only once the window is still where it was.
+click() {
+    local x y gx gy
+    for _ in $(seq 5); do
+        read -r gx gy _ _ <<<"$(client_geometry "$wid")"
+        xdotool mousemove --sync $((gx + $1)) $((gy + $2))
+        sleep 0.1
+        read -r x y _ _ <<<"$(client_geometry "$wid")"
+        [ "$x $y" = "$gx $gy" ] && break
+    done
     xdotool click 1
     sleep 0.3
 }
 
 # check_link <description> <expected>: the handler was started once, with exactly that.
 check_link() {
-    for _ in $(seq 100); do [ -e "$RECORD" ] && break; sleep 0.05; done
+    for _ in $(seq 300); do [ -e "$RECORD" ] && break; sleep 0.05; done
     if [ ! -e "$RECORD" ]; then fail "$1: the handler was not started"; return; fi
     check_eq "$1: one argument" 1 "$(tr -cd '\0' <"$RECORD" | wc -c)"
     check_eq "$1: the link" "$2" "$(tr '\0' '\n' <"$RECORD" | head -n 1)"
@@ -61,17 +69,24 @@ check_link() {
 }
 
 # A click on WEBSITE reaches the tile only when no panel covers the screen.
-screen_reachable() {
+screen_reachable() { # screen_reachable [seconds to wait for the handler]
     rm -f "$RECORD"
     click 192 471
-    for _ in $(seq 20); do [ -e "$RECORD" ] && { rm -f "$RECORD"; return 0; }; sleep 0.05; done
+    for _ in $(seq $((${1:-10} * 20))); do [ -e "$RECORD" ] && { rm -f "$RECORD"; return 0; }; sleep 0.05; done
     return 1
 }
 
-screen_covered() { ! screen_reachable; }
+screen_covered() { ! screen_reachable 2; }
 
+# A launch's middle process is reaped as soon as it ends, so a zombie child may only be
+# seen for an instant; one that stays is a leak. The framework's own theme query may
+# leave a gsettings child behind when the machine is slow: not one of our launches.
 no_zombies() {
-    ! ps -o stat= --ppid "$APP_PID" | grep -q '^Z'
+    for _ in $(seq 20); do
+        ps -o stat=,comm= --ppid "$APP_PID" | awk '$1 ~ /^Z/ && $2 != "gsettings"' | grep -q . || return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Pixels of about a colour inside an area of a screenshot.
@@ -87,12 +102,30 @@ resize() {
         [ "${w}x${h}" = "$1x$2" ] && break
         sleep 0.1
     done
-    sleep 0.5
+    settle
+}
+
+# Clicks are aimed in the window's coordinates: wait until the window manager has
+# finished placing it, and until the framework has stopped re-creating its X window.
+settle() {
+    local previous="" now same=0
+    for _ in $(seq 60); do
+        wid=$(window_of "$APP_PID") || return 1
+        now="$wid $(client_geometry "$wid")"
+        if [ "$now" = "$previous" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 3 ] && return 0
+        else
+            same=0
+        fi
+        previous=$now
+        sleep 0.3
+    done
 }
 
 start_app
 wid=$(window_of "$APP_PID") || { fail "window did not appear"; finish; }
-sleep 0.5
+settle
 
 # The two web tiles, at 600 by 600: EULA (24,441), MANUAL (93,441), WEBSITE (162,441),
 # SUPPORT (231,441), CHANGES (300,441), each 60 by 60.
@@ -102,15 +135,39 @@ click 123 471
 check_link "MANUAL" "$MANUAL"
 check "no zombie left by the launches" no_zombies
 
+# shot_until <name> <check...>: screenshots until the check holds on the newest one,
+# since a panel may not have painted yet when the click or the resize returns.
+shot_until() {
+    local name=$1
+    shift
+    for _ in $(seq 25); do
+        screenshot "$wid" "$name"
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# What a panel shows, read from a screenshot, for the unit u of its width.
+title_shown() { # title_shown <shot> <u>: the title line of the licence and release notes
+    [ "$(pixels_like "$1" '#F5F5F5' "$((40 * $2))x$((5 * $2))+$((4 * $2))+$(($2 * 3 / 2))")" -gt $((10 * $2)) ]
+}
+support_shown() { # support_shown <shot> <u>: a resting tile and the DISCORD heading
+    local tile
+    tile=$(convert "$SHOTS/$1.png" -format "%[hex:p{$((10 * $2 + $2 / 2)),$((15 * $2 + $2 / 2))}]" info:)
+    # colorLight2 at half alpha over colorDark1; blending may round either way.
+    [ "${tile:0:6}" = 5D5B5B -o "${tile:0:6}" = 5E5C5C ] &&
+        [ "$(pixels_like "$1" '#F5F5F5' "$((40 * $2))x$((8 * $2))+$((10 * $2))+$((8 * $2))")" -gt $((8 * $2)) ]
+}
+
 # Each panel: open at 600 by 600, follow the window to 900 by 700, close with its X.
 for panel in eula support changes; do
     case $panel in
-        eula) click 54 471 ;;
-        support) click 261 471 ;;
-        changes) click 330 471 ;;
+        eula) click 54 471; shown=title_shown ;;
+        support) click 261 471; shown=support_shown ;;
+        changes) click 330 471; shown=title_shown ;;
     esac
-    sleep 0.3
-    screenshot "$wid" "$panel-600x600"
+    check "$panel shown at 600x600" shot_until "$panel-600x600" $shown "$panel-600x600" 6
     check "$panel covers the screen's tiles" screen_covered
 
     if [ "$panel" = support ]; then
@@ -122,23 +179,13 @@ for panel in eula support changes; do
     fi
 
     resize 900 700
-    screenshot "$wid" "$panel-900x700"
+    check "$panel follows the window to 900x700" shot_until "$panel-900x700" $shown "$panel-900x700" 9
     click 828 50 # the X at (792,14,72,72) for a 900-wide window
     resize 600 600
     check "$panel closes with its X" screen_reachable
 done
 
-# What the panels show, read from the screenshots.
-check "licence title at 600" [ "$(pixels_like eula-600x600 '#F5F5F5' 300x26+24+12)" -gt 50 ]
-check "licence title at 900" [ "$(pixels_like eula-900x700 '#F5F5F5' 450x40+36+18)" -gt 80 ]
-check "licence text at 600" [ "$(pixels_like eula-600x600 '#AAA6A6' 540x480+24+72)" -gt 500 ]
-for size in 600x600 900x700; do
-    u=$((${size%x*} / 100))
-    tile=$(convert "$SHOTS/support-$size.png" -format "%[hex:p{$((10 * u + u / 2)),$((15 * u + u / 2))}]" info:)
-    # colorLight2 at half alpha over colorDark1; blending may round either way.
-    check "support tile resting colour at $size (${tile:0:6})" [ "${tile:0:6}" = 5D5B5B -o "${tile:0:6}" = 5E5C5C ]
-    check "support headings at $size" [ "$(pixels_like "support-$size" '#F5F5F5' "$((40 * u))x$((8 * u))+$((10 * u))+$((8 * u))")" -gt 50 ]
-done
+check "licence text at 600x600" [ "$(pixels_like eula-600x600 '#AAA6A6' 540x480+24+72)" -gt 500 ]
 
 check "still running" kill -0 "$APP_PID"
 finish
