@@ -18,9 +18,30 @@ using Panels = TestHome;
 
 namespace
 {
-void pump()
+// Clicks a button as the framework would and returns once every listener has had the
+// click, however long a loaded machine takes to deliver it.
+void click (juce::Button& button)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    struct Delivered : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { done = true; }
+        bool done = false;
+    } delivered;
+
+    button.addListener (&delivered); // all listeners hear a click within one message
+    button.triggerClick();
+
+    for (int i = 0; i < 500 && ! delivered.done; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    button.removeListener (&delivered);
+}
+
+void click (const MainComponentTestAccess& access, const juce::String& name)
+{
+    auto* b = access.button (name);
+    ASSERT_NE (b, nullptr) << name;
+    click (*b);
 }
 
 juce::Button* childButton (juce::Component& parent, const juce::String& name)
@@ -213,14 +234,12 @@ TEST_F (Panels, CloseOnlyByTheirCloseControlAndStayOwned)
             if (auto* b = childButton (*panel, other))
             {
                 StandInOpener opener; // the tiles open links; keep them off the desktop
-                b->triggerClick();
-                pump();
+                click (*b);
                 opener.nextArguments();
             }
         EXPECT_EQ (panel->getParentComponent(), &parent);
 
-        childButton (*panel, "X")->triggerClick();
-        pump();
+        click (*childButton (*panel, "X"));
         EXPECT_EQ (panel->getParentComponent(), nullptr);
         EXPECT_FALSE (panel->isShowing());
     }
@@ -235,12 +254,10 @@ TEST_F (Panels, SupportTilesOpenTheCommunityAndTheComposedMail)
     panel.scale = 6.0f;
     panel.setBounds (0, 0, 600, 600);
 
-    childButton (panel, "DISCORD")->triggerClick();
-    pump();
+    click (*childButton (panel, "DISCORD"));
     EXPECT_EQ (opener.nextArguments(), juce::StringArray (Links::community));
 
-    childButton (panel, "MAIL")->triggerClick();
-    pump();
+    click (*childButton (panel, "MAIL"));
     EXPECT_EQ (opener.nextArguments(),
                juce::StringArray (composeSupportMail (Links::supportEmail, panel.productName, "1.0.0",
                                                       describeThisSystem())));
@@ -253,9 +270,9 @@ TEST_F (Panels, WebsiteAndManualOpenTheirPagesAndChangeNothingOnScreen)
     MainComponentTestAccess access (screen);
     const auto children = screen.getNumChildComponents();
 
-    access.click ("WEBSITE");
+    click (access, "WEBSITE");
     EXPECT_EQ (opener.nextArguments(), juce::StringArray (Links::productPage));
-    access.click ("MANUAL");
+    click (access, "MANUAL");
     EXPECT_EQ (opener.nextArguments(), juce::StringArray (Links::manual));
 
     EXPECT_EQ (screen.getNumChildComponents(), children);
@@ -271,7 +288,7 @@ TEST_F (Panels, ScreenHandsOverFollowsAndReplacesEachPanel)
         MainComponentTestAccess access (screen);
         screen.setSize (700, 500);
 
-        access.click (k.tile);
+        click (access, k.tile);
         auto* panel = k.held (access);
         ASSERT_NE (panel, nullptr) << k.tile;
         EXPECT_EQ (screen.getChildComponent (screen.getNumChildComponents() - 1), panel) << k.tile;
@@ -295,7 +312,7 @@ TEST_F (Panels, ScreenHandsOverFollowsAndReplacesEachPanel)
         for (int round = 0; round < 2; ++round)
         {
             juce::Component::SafePointer<juce::Component> previous (k.held (access));
-            access.click (k.tile);
+            click (access, k.tile);
             EXPECT_EQ (previous.getComponent(), nullptr) << k.tile;
             ASSERT_NE (k.held (access), nullptr);
             EXPECT_EQ (k.countOnScreen (screen), 1) << k.tile;
@@ -311,8 +328,8 @@ TEST_F (Panels, EachOpenedPanelLaysOutForTheCurrentUnit)
     MainComponentTestAccess access (screen);
     screen.setSize (900, 900);
 
-    access.click ("EULA");
-    access.click ("SUPPORT");
+    click (access, "EULA");
+    click (access, "SUPPORT");
     for (auto* panel : { (juce::Component*) access.eulaPanel(), (juce::Component*) access.supportPanel() })
         EXPECT_EQ (boundsOf (*panel, "X"), juce::Rectangle<int> (792, 14, 72, 72));
 
@@ -332,16 +349,16 @@ TEST_F (Panels, TheLatestOpenedPanelIsInFrontAndResizingKeepsTheOrder)
                                                screen.getChildComponent (n - 1) };
     };
 
-    access.click ("EULA");
-    access.click ("SUPPORT");
-    access.click ("CHANGES");
+    click (access, "EULA");
+    click (access, "SUPPORT");
+    click (access, "CHANGES");
     const std::vector<juce::Component*> opened { access.eulaPanel(), access.supportPanel(), access.changelogPanel() };
     EXPECT_EQ (lastChildren(), opened);
 
     screen.setSize (800, 800);
     EXPECT_EQ (lastChildren(), opened);
 
-    access.click ("EULA");
+    click (access, "EULA");
     EXPECT_EQ (lastChildren(), (std::vector<juce::Component*> { access.supportPanel(), access.changelogPanel(),
                                                                  access.eulaPanel() }));
 }
@@ -350,7 +367,7 @@ TEST_F (Panels, SupportPanelGetsTheSettingsFolderAndTheProduct)
 {
     MainComponent screen;
     MainComponentTestAccess access (screen);
-    access.click ("SUPPORT");
+    click (access, "SUPPORT");
     auto* panel = access.supportPanel();
     ASSERT_NE (panel, nullptr);
 
