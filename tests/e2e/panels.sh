@@ -148,16 +148,17 @@ shot_until() {
     return 1
 }
 
-# What a panel shows, read from a screenshot, for the unit u of its width.
-title_shown() { # title_shown <shot> <u>: the title line of the licence and release notes
-    [ "$(pixels_like "$1" '#F5F5F5' "$((40 * $2))x$((5 * $2))+$((4 * $2))+$(($2 * 3 / 2))")" -gt $((10 * $2)) ]
+# What a panel shows, read from a screenshot, for the unit u of its width. The places
+# are chosen so that a panel still laid out for another unit fails them.
+title_shown() { # title_shown <shot> <u>: the lower half of the title line
+    [ "$(pixels_like "$1" '#F5F5F5' "$((40 * $2))x$((2 * $2))+$((4 * $2))+$((4 * $2))")" -gt $((10 * $2)) ]
 }
-support_shown() { # support_shown <shot> <u>: a resting tile and the DISCORD heading
+support_shown() { # support_shown <shot> <u>: the community tile below its icon, and its heading
     local tile
-    tile=$(convert "$SHOTS/$1.png" -format "%[hex:p{$((10 * $2 + $2 / 2)),$((15 * $2 + $2 / 2))}]" info:)
+    tile=$(convert "$SHOTS/$1.png" -format "%[hex:p{$((14 * $2)),$((24 * $2))}]" info:)
     # colorLight2 at half alpha over colorDark1; blending may round either way.
     [ "${tile:0:6}" = 5D5B5B -o "${tile:0:6}" = 5E5C5C ] &&
-        [ "$(pixels_like "$1" '#F5F5F5' "$((40 * $2))x$((8 * $2))+$((10 * $2))+$((8 * $2))")" -gt $((8 * $2)) ]
+        [ "$(pixels_like "$1" '#F5F5F5' "$((40 * $2))x$((3 * $2))+$((10 * $2))+$((11 * $2))")" -gt $((8 * $2)) ]
 }
 
 # Each panel: open at 600 by 600, follow the window to 900 by 700, close with its X.
