@@ -7,6 +7,9 @@ FAILURES=0
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ov_e2e.XXXXXX")
 SHOTS=${OV_E2E_SHOTS:-$E2E_TMP/shots}
 mkdir -p "$SHOTS"
+# ImageMagick's scratch files would otherwise appear in the shared temporary folder,
+# which unit tests running alongside watch.
+export MAGICK_TEMPORARY_PATH=$E2E_TMP
 trap 'cleanup_apps; rm -rf "$E2E_TMP"' EXIT
 
 APP_PIDS=()

@@ -22,7 +22,10 @@ for n in $(seq 10 99); do
         kill -0 $xvfb 2>/dev/null || break
         sleep 0.05
     done
-    if kill -0 $xvfb 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    # A server that lost the race for the number may still be alive while the winner's
+    # socket answers: the number is ours only if the lock file names our server.
+    if kill -0 $xvfb 2>/dev/null && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ] &&
+        xdpyinfo -display ":$n" >/dev/null 2>&1; then
         display=$n
         break
     fi
