@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "installer/Install.h"
 #include "shell/LookAndFeel.h"
 
 #include <array>
@@ -41,6 +42,7 @@ private:
     bool isFormatInstalled (int format) const;
 
     void installSelected();
+    void installSelected (const ArchiveTable& archives);
     void openEulaPanel();
     void openSupportPanel();
     void openChangelogPanel();

@@ -66,4 +66,25 @@ void MainComponent::modifierChanged (int bit, bool isDown)
 
 void MainComponent::installSelected()
 {
+    installSelected (embeddedArchives());
+}
+
+// The mode is the one in force at the click: nothing below can change it.
+void MainComponent::installSelected (const ArchiveTable& archives)
+{
+    const auto failed = installFormats (formatSelected, formatFolders, productName, uninstallMode, archives);
+
+    installDone = true;
+    installFailed = ! failed.isEmpty();
+
+    for (auto& button : formatButtons)
+        button->setVisible (false);
+
+    selectAllButton->setVisible (false);
+    installButton->setVisible (false);
+
+    // Hiding the INSTALL button reports its state change, which clears the status line,
+    // so the failure line goes in only now; a hidden button reports nothing further.
+    if (installFailed)
+        statusLabel->setText (installFailureLine (failed, uninstallMode), juce::dontSendNotification);
 }

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdint>
+#include "panels/ChangelogMarkdown.h"
+
+#include <memory>
 #include <vector>
 
 // The release notes, read from a small Markdown subset and shown in a scrolling view
@@ -11,21 +13,9 @@ class panel_changelog : public juce::Component,
                         private juce::Button::Listener
 {
 public:
-    enum class Kind : std::int32_t
-    {
-        heading1 = 0,
-        heading2 = 1,
-        heading3 = 2,
-        paragraph = 3,
-        bullet = 4,
-        blank = 5
-    };
-
-    struct Block
-    {
-        Kind kind = Kind::paragraph;
-        juce::String text;
-    };
+    // The reader's types, named here as the panel's own.
+    using Kind = ChangelogMarkdown::Kind;
+    using Block = ChangelogMarkdown::Block;
 
     class ChangelogContent : public juce::Component
     {
@@ -51,6 +41,9 @@ public:
         float scale = 9.0f;
 
     private:
+        // The width a block's text is measured and drawn in, so both break lines alike.
+        float textWidth (const LaidBlock&) const;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChangelogContent)
     };
 

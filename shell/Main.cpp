@@ -50,6 +50,13 @@ public:
             getConstrainer()->setFixedAspectRatio (1.0);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
+
+            // The framework rewrites the window's size hints without the position as soon
+            // as the window manager answers the first move; a busy window manager may then
+            // map the window wherever its own placement puts it. Asking for the centred
+            // place once more, now that the window is mapped, settles it.
+            if (auto* peer = getPeer())
+                peer->setBounds (peer->getBounds(), false);
         }
 
         void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }

@@ -12,6 +12,8 @@ struct MainComponentTestAccess
     float scale() const { return screen.scale; }
     bool uninstallMode() const { return screen.uninstallMode; }
     bool installDone() const { return screen.installDone; }
+    bool installFailed() const { return screen.installFailed; }
+    void installFrom (const ArchiveTable& archives) { screen.installSelected (archives); }
     bool selected (int format) const { return screen.formatSelected[(size_t) format]; }
     void setSelected (int format, bool isSelected) { screen.formatSelected[(size_t) format] = isSelected; }
     const juce::File& formatFolder (int format) const { return screen.formatFolders[(size_t) format]; }

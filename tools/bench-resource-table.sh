@@ -10,22 +10,7 @@ scratch=${1:-$(mktemp -d "${TMPDIR:-/tmp}/ov_bench.XXXXXX")}
 bundles=$scratch/bundles
 build=$scratch/build
 
-# A 70 MB library that deflates to about 27 MB, like the product's own builds.
-make_library() {
-    for _ in $(seq 70); do
-        head -c 389120 /dev/urandom
-        head -c 659456 /dev/zero
-    done >"$1"
-    chmod 755 "$1"
-}
-
-rm -rf "$bundles"
-mkdir -p "$bundles/Lumbra.vst3/Contents/x86_64-linux" "$bundles/Lumbra.vst3/Contents/Resources" "$bundles/Lumbra.lv2"
-make_library "$bundles/Lumbra.vst3/Contents/x86_64-linux/Lumbra.so"
-make_library "$bundles/Lumbra.clap"
-make_library "$bundles/Lumbra.lv2/libLumbra.so"
-cp resources/bundles/Lumbra.vst3/Contents/Resources/moduleinfo.json "$bundles/Lumbra.vst3/Contents/Resources/"
-cp resources/bundles/Lumbra.lv2/*.ttl "$bundles/Lumbra.lv2/"
+tools/make-bench-bundles.sh "$bundles"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOV_BUILD_TESTS=OFF \
       -DLUMBRA_BUNDLES_DIR="$bundles" >/dev/null

@@ -11,8 +11,10 @@ packages=(
     fonts-dosis
     # end-to-end tests: an X server, a window manager and X tools
     xvfb openbox xdotool x11-utils x11-apps wmctrl imagemagick
-    # benchmarks: peak memory
-    time
+    # the release-notes reader's fuzz test: clang with libFuzzer and the sanitisers
+    clang libclang-rt-14-dev
+    # benchmarks: peak memory, and unzip to compare the install's speed with
+    time unzip
 )
 
 sudo=""

@@ -30,6 +30,13 @@ for size in "1000 400" "400 1000" "128 128"; do
     screenshot "$wid" "window-$1x$2"
 done
 
+# Maximised through the window manager, the screen gets the whole window.
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+sleep 0.7
+read -r _ _ w h <<<"$(client_geometry "$wid")"
+check "maximised fills the display (${w}x${h})" [ "$w" -ge 1270 -a "$h" -ge 990 ]
+wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+
 # A second instance gets its own window and leaves the first alone.
 start_app
 second=$APP_PID

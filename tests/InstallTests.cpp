@@ -1,0 +1,420 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "MainComponentTestAccess.h"
+#include "TestHome.h"
+#include "Unprivileged.h"
+#include "installer/Install.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const bundleNames[] = { "Lumbra.vst3", "Lumbra.clap", "Lumbra.lv2" };
+const char* const folderNames[] = { ".vst3", ".clap", ".lv2" };
+
+int modeOf (const juce::File& f)
+{
+    struct stat info {};
+    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+}
+
+// Checks that the bundle in folder is exactly what the format's embedded archive holds:
+// every entry present, whole, with the permissions the archive records, and nothing else.
+void expectInstalled (const juce::File& folder, int format)
+{
+    SCOPED_TRACE (bundleNames[format]);
+    const auto archive = embeddedArchives()[(size_t) format];
+    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+    ASSERT_GT (zip.getNumEntries(), 0);
+
+    int files = 0;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto target = folder.getChildFile (entry->filename);
+        SCOPED_TRACE (entry->filename);
+
+        if (entry->filename.endsWithChar ('/'))
+        {
+            EXPECT_TRUE (target.isDirectory());
+        }
+        else
+        {
+            EXPECT_TRUE (target.existsAsFile());
+            EXPECT_EQ (target.getSize(), entry->uncompressedSize);
+            ++files;
+        }
+
+        EXPECT_EQ (modeOf (target), (int) ((entry->externalFileAttributes >> 16) & 0777));
+    }
+
+    const auto bundle = folder.getChildFile (bundleNames[format]);
+    EXPECT_FALSE (bundle.isSymbolicLink());
+    if (bundle.isDirectory())
+    {
+        EXPECT_EQ (bundle.findChildFiles (juce::File::findFiles, true).size(), files) << "stray files in the bundle";
+    }
+}
+
+// Nothing at all was left behind beside the bundles: no staging or set-aside copies.
+void expectNoLeftovers (const juce::File& folder)
+{
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, ".*"))
+        ADD_FAILURE() << "left behind: " << f.getFullPathName();
+}
+
+// A previous install of some other build: a marker file the archive does not hold.
+void makeOldBundle (const juce::File& folder, int format)
+{
+    const auto bundle = folder.getChildFile (bundleNames[format]);
+    const auto file = format == 1 ? bundle : bundle.getChildFile ("Contents/old.txt");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (format == 1 ? "old clap" : "old"));
+}
+
+void expectOldBundle (const juce::File& folder, int format)
+{
+    SCOPED_TRACE (bundleNames[format]);
+    const auto bundle = folder.getChildFile (bundleNames[format]);
+
+    if (format == 1)
+    {
+        EXPECT_EQ (bundle.loadFileAsString(), "old clap");
+    }
+    else
+    {
+        EXPECT_EQ (bundle.getChildFile ("Contents/old.txt").loadFileAsString(), "old");
+        EXPECT_EQ (bundle.findChildFiles (juce::File::findFiles, true).size(), 1);
+    }
+}
+
+// The click as the framework delivers it, then long enough for the button's click flash
+// and every state report that follows it.
+void clickAndSettle (MainComponentTestAccess& access, const juce::String& name)
+{
+    access.click (name);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+}
+
+void expectDoneState (MainComponentTestAccess& access)
+{
+    EXPECT_TRUE (access.installDone());
+    for (auto name : { "VST3", "CLAP", "LV2", "SELECT_ALL", "INSTALL" })
+        EXPECT_FALSE (access.button (name)->isVisible()) << name;
+    for (auto name : { "EULA", "MANUAL", "WEBSITE", "SUPPORT", "CHANGES" })
+        EXPECT_TRUE (access.button (name)->isVisible()) << name;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (access.selected (i));
+}
+} // namespace
+
+using Selection = TestHome;
+using Install = TestHome;
+using InstallFailure = TestHome;
+
+TEST_F (Selection, CardsToggleAndSelectAllOnlyEverSelects)
+{
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+
+    access.click ("CLAP");
+    EXPECT_TRUE (access.selected (1));
+    access.click ("CLAP");
+    EXPECT_FALSE (access.selected (1));
+
+    access.click ("LV2");
+    access.click ("SELECT_ALL");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (access.selected (i));
+
+    access.click ("SELECT_ALL");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (access.selected (i));
+
+    EXPECT_FALSE (access.installDone());
+}
+
+TEST_F (Selection, ShiftAloneDrivesUninstallMode)
+{
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+
+    // Raw flags: 1 Shift, 2 Ctrl, 4 Alt; 16 and up are mouse buttons.
+    struct Step
+    {
+        int rawFlags;
+        bool uninstall;
+    };
+    const Step steps[] = {
+        { 1, true }, // Shift held from the very first report
+        { 0, false },
+        { 2, false }, // Ctrl alone
+        { 0, false },
+        { 4, false }, // Alt alone
+        { 3, true }, // Shift and Ctrl change together (Alt released)
+        { 2, false }, // Shift released, Ctrl still down
+        { 16, false }, // a mouse button is no modifier
+        { 17, true },
+        { 16 | 8, false },
+        { 0, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        access.modifierKeysChanged (step.rawFlags);
+        EXPECT_EQ (access.uninstallMode(), step.uninstall) << "flags " << step.rawFlags;
+    }
+}
+
+TEST_F (Install, EachSubsetInstallsExactlyTheSelectedFormats)
+{
+    for (int subset = 0; subset < 8; ++subset)
+    {
+        SCOPED_TRACE (subset);
+        home.deleteRecursively();
+        home.createDirectory();
+
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+
+        for (int i = 0; i < 3; ++i)
+            if ((subset >> i) & 1)
+                access.click (format_names[i]);
+
+        clickAndSettle (access, "INSTALL");
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto folder = home.getChildFile (folderNames[i]);
+
+            if ((subset >> i) & 1)
+                expectInstalled (folder, i);
+            else
+                EXPECT_FALSE (folder.exists()) << "untouched: " << folderNames[i];
+        }
+
+        expectDoneState (access);
+        EXPECT_FALSE (access.installFailed());
+        EXPECT_EQ (access.status(), "");
+    }
+}
+
+TEST_F (Install, ReplacesWhateverIsAtTheBundlePlace)
+{
+    // An old VST3 folder with extra files, an old CLAP file, and for LV2 a symbolic link
+    // to a bundle kept elsewhere, which must survive untouched.
+    const auto elsewhere = home.getChildFile ("elsewhere");
+    makeOldBundle (elsewhere, 2);
+    makeOldBundle (home.getChildFile (".vst3"), 0);
+    makeOldBundle (home.getChildFile (".clap"), 1);
+    ASSERT_TRUE (home.getChildFile (".lv2").createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("Lumbra.lv2").createSymbolicLink (home.getChildFile (".lv2/Lumbra.lv2"), false));
+
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (access.selected (i)) << "installed bundles start selected";
+
+    clickAndSettle (access, "INSTALL");
+
+    for (int i = 0; i < 3; ++i)
+    {
+        expectInstalled (home.getChildFile (folderNames[i]), i);
+        expectNoLeftovers (home.getChildFile (folderNames[i]));
+    }
+
+    expectOldBundle (elsewhere, 2);
+    EXPECT_FALSE (access.installFailed());
+}
+
+TEST_F (Install, DanglingLinkAndMissingFoldersOnTheWay)
+{
+    ASSERT_TRUE (home.getChildFile (".clap").createDirectory());
+    ASSERT_TRUE (home.getChildFile ("gone").createSymbolicLink (home.getChildFile (".clap/Lumbra.clap"), false));
+
+    std::array<bool, 3> selected { true, true, false };
+    const std::array<juce::File, 3> folders { home.getChildFile ("a/b/vst3"), home.getChildFile (".clap"), juce::File() };
+
+    EXPECT_TRUE (installFormats (selected, folders, "Lumbra", false, embeddedArchives()).isEmpty());
+    expectInstalled (folders[0], 0);
+    expectInstalled (folders[1], 1);
+    EXPECT_FALSE (home.getChildFile ("gone").exists());
+}
+
+TEST_F (Install, PermissionsDoNotDependOnTheUmask)
+{
+    const auto previous = ::umask (077);
+    std::array<bool, 3> selected { true, true, true };
+    const std::array<juce::File, 3> folders { home.getChildFile (".vst3"), home.getChildFile (".clap"), home.getChildFile (".lv2") };
+    const auto failed = installFormats (selected, folders, "Lumbra", false, embeddedArchives());
+    ::umask (previous);
+
+    EXPECT_TRUE (failed.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        expectInstalled (folders[(size_t) i], i);
+
+    // The figures that matter to a plug-in host, spelled out.
+    EXPECT_EQ (modeOf (home.getChildFile (".vst3/Lumbra.vst3/Contents/x86_64-linux/Lumbra.so")), 0755);
+    EXPECT_EQ (modeOf (home.getChildFile (".vst3/Lumbra.vst3/Contents/Resources/moduleinfo.json")), 0644);
+    EXPECT_EQ (modeOf (home.getChildFile (".clap/Lumbra.clap")), 0755);
+    EXPECT_EQ (modeOf (home.getChildFile (".lv2/Lumbra.lv2")), 0755);
+    EXPECT_EQ (modeOf (home.getChildFile (".lv2/Lumbra.lv2/manifest.ttl")), 0644);
+}
+
+TEST_F (Install, ShiftClickUninstallsTheSelectedBundles)
+{
+    for (int i = 0; i < 2; ++i)
+        makeOldBundle (home.getChildFile (folderNames[i]), i);
+
+    const auto elsewhere = home.getChildFile ("elsewhere");
+    makeOldBundle (elsewhere, 2);
+    ASSERT_TRUE (home.getChildFile (".lv2").createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("Lumbra.lv2").createSymbolicLink (home.getChildFile (".lv2/Lumbra.lv2"), false));
+
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+    access.click ("CLAP"); // leaves VST3 and the LV2 link selected
+    access.modifierKeysChanged (1);
+    clickAndSettle (access, "INSTALL");
+    access.modifierKeysChanged (0); // releasing Shift afterwards changes nothing on disk
+
+    EXPECT_FALSE (home.getChildFile (".vst3/Lumbra.vst3").exists());
+    expectOldBundle (home.getChildFile (".clap"), 1);
+    EXPECT_FALSE (home.getChildFile (".lv2/Lumbra.lv2").isSymbolicLink());
+    expectOldBundle (elsewhere, 2);
+    EXPECT_TRUE (home.getChildFile (".vst3").isDirectory()) << "only the bundle goes";
+
+    expectDoneState (access);
+    EXPECT_FALSE (access.installFailed());
+    EXPECT_EQ (access.status(), "");
+}
+
+TEST_F (Install, NothingSelectedStillFinishesWithoutTouchingTheDisk)
+{
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+    clickAndSettle (access, "INSTALL");
+
+    expectDoneState (access);
+    EXPECT_FALSE (access.installFailed());
+    for (auto folder : folderNames)
+        EXPECT_FALSE (home.getChildFile (folder).exists());
+}
+
+TEST_F (InstallFailure, FolderWithoutWritePermission)
+{
+    if (runsElsewhereAsUnprivilegedUser())
+        return;
+
+    const auto vst3 = home.getChildFile (".vst3");
+    makeOldBundle (vst3, 0);
+    ASSERT_EQ (::chmod (vst3.getFullPathName().toRawUTF8(), 0555), 0);
+
+    {
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+        access.click ("SELECT_ALL");
+        clickAndSettle (access, "INSTALL");
+
+        expectDoneState (access);
+        EXPECT_TRUE (access.installFailed());
+        EXPECT_EQ (access.status(), "Could not install VST3");
+    }
+
+    expectOldBundle (vst3, 0);
+    expectNoLeftovers (vst3);
+    expectInstalled (home.getChildFile (".clap"), 1);
+    expectInstalled (home.getChildFile (".lv2"), 2);
+
+    // Uninstalling from there fails too, and says so; all three start selected.
+    {
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+        access.modifierKeysChanged (1);
+        clickAndSettle (access, "INSTALL");
+
+        EXPECT_TRUE (access.installFailed());
+        EXPECT_EQ (access.status(), "Could not uninstall VST3");
+        EXPECT_TRUE (home.getChildFile (".vst3/Lumbra.vst3").exists());
+        EXPECT_FALSE (home.getChildFile (".clap/Lumbra.clap").exists());
+        EXPECT_FALSE (home.getChildFile (".lv2/Lumbra.lv2").exists());
+    }
+
+    ::chmod (vst3.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (InstallFailure, CorruptArchivesLeaveTheOldBundles)
+{
+    for (int i = 0; i < 3; ++i)
+        makeOldBundle (home.getChildFile (folderNames[i]), i);
+
+    // VST3: cut short, so the archive's directory is gone. CLAP: the compressed data
+    // of its one entry overwritten in the middle.
+    auto archives = embeddedArchives();
+    const juce::MemoryBlock truncated (archives[0].data, archives[0].size / 2);
+    juce::MemoryBlock damaged (archives[1].data, archives[1].size);
+    {
+        const auto* bytes = static_cast<const unsigned char*> (damaged.getData());
+        const int dataStart = 30 + (bytes[26] | bytes[27] << 8) + (bytes[28] | bytes[29] << 8);
+        const int compressed = (int) (bytes[18] | bytes[19] << 8 | bytes[20] << 16 | bytes[21] << 24);
+        ASSERT_GT (compressed, 64);
+        for (int k = compressed / 2; k < compressed / 2 + 32; ++k)
+            damaged[(size_t) (dataStart + k)] = (char) 0xa5;
+    }
+    archives[0] = { static_cast<const char*> (truncated.getData()), truncated.getSize(), false };
+    archives[1] = { static_cast<const char*> (damaged.getData()), damaged.getSize(), false };
+
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+    access.installFrom (archives);
+
+    EXPECT_TRUE (access.installFailed());
+    EXPECT_EQ (access.status(), "Could not install VST3, CLAP");
+    expectOldBundle (home.getChildFile (".vst3"), 0);
+    expectOldBundle (home.getChildFile (".clap"), 1);
+    expectInstalled (home.getChildFile (".lv2"), 2);
+    for (auto folder : folderNames)
+        expectNoLeftovers (home.getChildFile (folder));
+}
+
+TEST_F (InstallFailure, FormatWithoutFolderGetsNoFileOperation)
+{
+    // A bundle at the file-system root would be the mistake: make sure none is there first.
+    for (auto name : bundleNames)
+        ASSERT_FALSE (juce::File ("/").getChildFile (name).exists());
+
+    for (bool uninstall : { false, true })
+    {
+        SCOPED_TRACE (uninstall ? "uninstall" : "install");
+        home.deleteRecursively();
+        home.createDirectory();
+
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+        access.setFormatFolder (1, juce::File());
+        access.click ("SELECT_ALL");
+        access.modifierKeysChanged (uninstall ? 1 : 0);
+        clickAndSettle (access, "INSTALL");
+
+        expectDoneState (access);
+        EXPECT_TRUE (access.installFailed());
+        EXPECT_EQ (access.status(), uninstall ? "Could not uninstall CLAP" : "Could not install CLAP");
+        for (auto name : bundleNames)
+            EXPECT_FALSE (juce::File ("/").getChildFile (name).exists());
+
+        if (! uninstall)
+        {
+            expectInstalled (home.getChildFile (".vst3"), 0);
+            expectInstalled (home.getChildFile (".lv2"), 2);
+        }
+    }
+}
+
+TEST (InstallFailureLine, NamesTheFailedFormatsInOrder)
+{
+    EXPECT_EQ (installFailureLine ({ 0, 2 }, false), "Could not install VST3, LV2");
+    EXPECT_EQ (installFailureLine ({ 1 }, true), "Could not uninstall CLAP");
+}
