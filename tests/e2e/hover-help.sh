@@ -54,6 +54,7 @@ touch "$APP_HOME_OVERRIDE/.clap/Lumbra.clap"
 xdotool mousemove 0 0 # off the window, which opens centred under the pointer's start
 start_app
 wid=$(window_of "$APP_PID") || { fail "window did not appear"; finish; }
+settle_window "$wid"
 
 check "starts with the installer's version" status_is 0
 

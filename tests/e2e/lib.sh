@@ -32,15 +32,21 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
-# Waits for the program's top-level window and prints its id. The framework may
-# re-create its X window while setting up, so an id counts once it has stayed the
-# same and viewable for a moment.
+# Waits for the program's top-level window and prints its id. The framework re-creates
+# its X window several times while setting up, and on a busy machine an early one can
+# stay viewable for a good while (the screen is built in between); only the last one
+# is ever painted. An id counts once it has stayed the same for a moment and shows the
+# screen's blue top stripe.
 window_of() { # window_of <pid>
     local pid=$1 wid="" previous=""
     for _ in $(seq 100); do
         wid=$(xdotool search --all --pid "$pid" --name '^ov_installer$' 2>/dev/null | tail -n1)
         if [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable'; then
-            [ "$wid" = "$previous" ] && { echo "$wid"; return 0; }
+            if [ "$wid" = "$previous" ] &&
+                [ "$(xwd -silent -id "$wid" 2>/dev/null | convert xwd:- -format '%[hex:p{1,1}]' info: 2>/dev/null | cut -c1-6)" = 0094D8 ]; then
+                echo "$wid"
+                return 0
+            fi
             previous=$wid
         fi
         sleep 0.2

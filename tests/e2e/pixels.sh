@@ -41,10 +41,46 @@ wait_pixel() { # wait_pixel <wid> <x> <y> <rrggbb> [seconds]
 }
 
 check_pixel() { # check_pixel <description> <wid> <x> <y> <rrggbb>
-    if wait_pixel "$2" "$3" "$4" "$5"; then pass "$1"; else fail "$1: pixel ($3, $4) is $LAST_PIXEL, expected $5"; fi
+    if wait_pixel "$2" "$3" "$4" "$5"; then
+        pass "$1"
+    else
+        fail "$1: pixel ($3, $4) is $LAST_PIXEL, expected $5"
+        cp "$E2E_TMP/last.png" "$SHOTS/failed-$FAILURES.png"
+    fi
 }
 
 # Moves the pointer to a point of the window, in window coordinates.
 point_at() { # point_at <wid> <x> <y>
     xdotool mousemove --window "$1" "$2" "$3"
+}
+
+# Waits until the window has stopped moving and resizing: the window manager and the
+# program may still adjust it for a while after it appears or after a resize request,
+# and pointer positions are given relative to it.
+settle_window() { # settle_window <wid>
+    local previous="" current same=0
+    for _ in $(seq 40); do
+        current=$(client_geometry "$1")
+        if [ "$current" = "$previous" ]; then
+            same=$((same + 1))
+            [ $same -ge 3 ] && return 0
+        else
+            same=0
+        fi
+        previous=$current
+        sleep 0.15
+    done
+    return 1
+}
+
+# Asks for a client size until the window has it, then lets it settle.
+resize_to() { # resize_to <wid> <width> <height>
+    local w h
+    for _ in $(seq 20); do
+        xdotool windowsize "$1" "$2" "$3"
+        sleep 0.3
+        read -r _ _ w h <<<"$(client_geometry "$1")"
+        [ "${w}x${h}" = "$2x$3" ] && { settle_window "$1"; return 0; }
+    done
+    return 1
 }

@@ -16,6 +16,7 @@ touch "$APP_HOME_OVERRIDE/.clap/Lumbra.clap"
 xdotool mousemove 0 0
 start_app
 wid=$(window_of "$APP_PID") || { fail "window did not appear"; finish; }
+settle_window "$wid"
 
 # In a 600 by 600 window (u = 6): a point inside each card clear of its texts, the
 # middle of each card's top edge, a spot over no button.
@@ -79,7 +80,7 @@ screenshot "$wid" screen-vst3-current
 for size in "1000 400" "400 1000"; do
     set -- $size
     w=$1 h=$2 u=$(($1 / 100))
-    xdotool windowsize "$wid" "$w" "$h"
+    check "resized to ${w}x${h}" resize_to "$wid" "$w" "$h"
     check_pixel "${w}x${h}: corner dot" "$wid" $((w - 3 * u / 2)) $((h - 3 * u / 2)) "$(over_ground $light2 0.5)"
     check_pixel "${w}x${h}: dot above" "$wid" $((w - 3 * u / 2)) $((h - 7 * u / 2)) "$(over_ground $light2 0.5)"
     check_pixel "${w}x${h}: dot to the left" "$wid" $((w - 7 * u / 2)) $((h - 3 * u / 2)) "$(over_ground $light2 0.5)"
