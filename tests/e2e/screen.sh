@@ -90,4 +90,16 @@ for size in "1000 400" "400 1000"; do
     screenshot "$wid" "screen-${w}x${h}"
 done
 
+# After INSTALL: the success view in place of the cards and SELECT ALL, the install
+# icon in green, the INSTALL tile still drawn, resting.
+check "back to 600x600" resize_to "$wid" 600 600
+point_at "$wid" 546 471
+xdotool click 1
+check_pixel "success view: green install icon" "$wid" 300 270 $highlight1
+check_pixel "success view: no cards" "$wid" 26 210 $dark1
+check_pixel "success view: no SELECT ALL" "$wid" 464 147 $dark1
+point_at "$wid" 300 560
+check_pixel "INSTALL tile rests" "$wid" 518 471 "$(over_ground $light2 0.5)"
+screenshot "$wid" screen-success
+
 finish
