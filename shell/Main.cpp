@@ -52,11 +52,17 @@ public:
             setVisible (true);
 
             // The framework rewrites the window's size hints without the position as soon
-            // as the window manager answers the first move; a busy window manager may then
-            // map the window wherever its own placement puts it. Asking for the centred
-            // place once more, now that the window is mapped, settles it.
+            // as the window manager answers the first move, so a busy window manager may
+            // map the window wherever its own placement puts it. Moving the mapped window
+            // away and back makes the centred place a request of the mapped window, which
+            // the window manager follows; the framework skips a move to where it believes
+            // the window already is, hence the detour of one pixel.
             if (auto* peer = getPeer())
-                peer->setBounds (peer->getBounds(), false);
+            {
+                const auto centred = peer->getBounds();
+                peer->setBounds (centred.translated (1, 0), false);
+                peer->setBounds (centred, false);
+            }
         }
 
         void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
