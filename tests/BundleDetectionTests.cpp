@@ -36,11 +36,7 @@ protected:
 
     juce::File moduleInfo() const { return folders[0].getChildFile ("Lumbra.vst3/Contents/Resources/moduleinfo.json"); }
 
-    void freshHome() const
-    {
-        home.deleteRecursively();
-        home.createDirectory();
-    }
+    void freshHome() const { emptyFolder (home); }
 
     std::array<juce::File, 3> folders;
 };

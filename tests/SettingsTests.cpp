@@ -52,14 +52,12 @@ std::string defaultLayout (size_t h)
 
 
 
+// Every entry in a folder, hidden ones included, sorted.
 juce::StringArray namesIn (const juce::File& folder)
 {
     juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories
-                                                                                     | juce::File::ignoreHiddenFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         names.add (entry.getFile().getFileName());
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findFilesAndDirectories))
-        names.addIfNotAlreadyThere (entry.getFile().getFileName());
     names.sort (false);
     return names;
 }
@@ -87,11 +85,7 @@ protected:
     }
 
     // Empties the home folder between the cases of a table.
-    void freshHome() const
-    {
-        home.deleteRecursively();
-        home.createDirectory();
-    }
+    void freshHome() const { emptyFolder (home); }
 
     juce::File settingsFolder, file;
 };
@@ -442,12 +436,23 @@ TEST_F (SettingsFile, TwoProcessesStartingTogetherLeaveOneCompleteFile)
         EXPECT_EQ (first.getExitCode(), 0u);
         EXPECT_EQ (second.getExitCode(), 0u);
 
-        // Each reports whether it found the file absent, then the folders it ended with.
+        // Each reports whether it found the file absent, then the folders it ended with
+        // (a debug build of the framework may print a line of its own first).
         const auto h = home.getFullPathName();
-        const auto folders = h + "/.vst3\n" + h + "/.clap\n" + h + "/.lv2\n";
-        EXPECT_EQ (out1.fromFirstOccurrenceOf ("\n", false, false), folders);
-        EXPECT_EQ (out2.fromFirstOccurrenceOf ("\n", false, false), folders);
-        roundsBothWrote += out1.startsWith ("absent") && out2.startsWith ("absent") ? 1 : 0;
+        const juce::StringArray expected { h + "/.vst3", h + "/.clap", h + "/.lv2" };
+        int bothAbsent = 0;
+
+        for (const auto& output : { out1, out2 })
+        {
+            auto lines = juce::StringArray::fromLines (output.trimEnd());
+            lines.removeRange (0, lines.size() - 4);
+            EXPECT_TRUE (lines[0] == "absent" || lines[0] == "present") << output;
+            bothAbsent += lines[0] == "absent" ? 1 : 0;
+            lines.remove (0);
+            EXPECT_EQ (lines, expected);
+        }
+
+        roundsBothWrote += bothAbsent == 2 ? 1 : 0;
 
         const auto hs = h.toStdString();
         EXPECT_EQ (bytesOf (file), expectedFile (hs + "/.vst3", hs + "/.clap", hs + "/.lv2", defaultLayout (hs.size())));

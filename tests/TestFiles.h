@@ -30,3 +30,10 @@ inline std::string bytesOf (const juce::File& f)
     f.loadFileAsData (data);
     return std::string (static_cast<const char*> (data.getData()), data.getSize());
 }
+
+// Removes everything inside a folder but keeps the folder itself, whose name stays taken.
+inline void emptyFolder (const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        entry.getFile().deleteRecursively (false);
+}

@@ -21,10 +21,15 @@ expected_file() {
 # Waits until the window of process $1 is up, by which time the settings step has run.
 start_wait() { window_of "$1" >/dev/null; }
 
-# Starts the program in home folder $1 and waits for its window.
+# Starts the program in home folder $1, waits for its window, then ends it: only the
+# start-up matters here, and fewer windows keep the server quick.
 start_in() {
     APP_HOME_OVERRIDE=$1 start_app
     start_wait "$APP_PID"
+    local status=$?
+    kill -9 "$APP_PID" 2>/dev/null
+    wait "$APP_PID" 2>/dev/null
+    return $status
 }
 
 # 1. Two instances started together on a maker folder without the file.
@@ -38,6 +43,8 @@ check "second instance opened its window" start_wait "$APP_PID"
 expected_file "$home" >"$E2E_TMP/expected"
 check "one complete settings file, byte for byte" cmp -s "$E2E_TMP/expected" "$home/Music/Orvane/StashkeepSettings.txt"
 check_eq "nothing else in the maker folder" "StashkeepSettings.txt" "$(ls -A "$home/Music/Orvane")"
+kill -9 "$first" "$APP_PID" 2>/dev/null
+wait "$first" "$APP_PID" 2>/dev/null
 
 # 2. Without the maker folder nothing is written or created.
 home=$(mktemp -d "$E2E_TMP/home.XXXX")
