@@ -18,13 +18,13 @@ bool isNestedTooDeeply (const juce::String& json)
     int depth = 0;
     juce::juce_wchar quote = 0;
 
-    for (auto p = json.getCharPointer(); ! p.isEmpty();)
+    for (auto p = json.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
         if (quote != 0)
         {
-            if (c == '\\' && ! p.isEmpty())
+            if (c == '\\' && !p.isEmpty())
                 ++p;
             else if (c == quote)
                 quote = 0;
@@ -65,12 +65,12 @@ juce::String readModuleInfoVersion (const juce::File& vst3Bundle)
 {
     const auto info = vst3Bundle.getChildFile ("Contents/Resources/moduleinfo.json");
 
-    if (! info.existsAsFile())
+    if (!info.existsAsFile())
         return {};
 
     const auto text = readSmallTextFile (info);
 
-    if (! text.has_value() || isNestedTooDeeply (*text))
+    if (!text.has_value() || isNestedTooDeeply (*text))
         return {};
 
     const auto json = juce::JSON::parse (*text);
@@ -96,7 +96,7 @@ BundleState detectBundle (const juce::File& formatFolder, const juce::String& pr
         state.installedVersion = readModuleInfoVersion (state.bundleFile);
 
     // Natural order compares digit runs as numbers: 1.9.0 < 1.10.0, and 1.0 < 1.0.0.
-    state.needsUpdate = state.installedVersion.isNotEmpty()
-                        && state.installedVersion.compareNatural (productVersion, false) < 0;
+    state.needsUpdate =
+        state.installedVersion.isNotEmpty() && state.installedVersion.compareNatural (productVersion, false) < 0;
     return state;
 }

@@ -20,7 +20,7 @@ constexpr const char* note =
     "locations will be written.";
 
 // Indexed like the formats: VST3, CLAP, LV2.
-constexpr const char* pathAttributes[] = { "VST3_Path", "CLAP_Path", "LV2_Path" };
+constexpr const char* pathAttributes[] = {"VST3_Path", "CLAP_Path", "LV2_Path"};
 
 // The framework's XML reader recurses once per nested element, and it expands the
 // entities that a document type declares: recursively, and from any file that the
@@ -37,7 +37,7 @@ bool isSafeToParse (const juce::String& text)
 
     int openings = 0;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
         if (*p == '<' && ++openings > maxMarkupOpenings)
             return false;
 
@@ -48,7 +48,7 @@ std::unique_ptr<juce::XmlElement> readSettingsRoot (const juce::File& file)
 {
     const auto text = readSmallTextFile (file);
 
-    if (! text.has_value() || ! isSafeToParse (*text))
+    if (!text.has_value() || !isSafeToParse (*text))
         return nullptr;
 
     return juce::XmlDocument::parse (*text);
@@ -60,7 +60,7 @@ void readSettings (const juce::XmlElement& root, std::array<juce::File, 3>& form
     {
         const auto folder = folderFromSetting (root.getStringAttribute (pathAttributes[format]));
 
-        if (folder != juce::File() && ! folder.exists())
+        if (folder != juce::File() && !folder.exists())
             folder.createDirectory();
 
         formatFolders[format] = folder;
@@ -92,7 +92,7 @@ bool createWholeFile (const juce::File& target, const juce::MemoryBlock& bytes)
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+        if (!out.openedOk() || !out.write (bytes.getData(), bytes.getSize()))
             return false;
 
         out.flush();
@@ -123,7 +123,8 @@ juce::File folderFromSetting (const juce::String& text)
     if (text.isEmpty())
         return {};
 
-    auto within = [] (const juce::File& base, const juce::String& relativePath) -> juce::File {
+    auto within = [] (const juce::File& base, const juce::String& relativePath) -> juce::File
+    {
         if (base.getFullPathName().isEmpty())
             return {};
 

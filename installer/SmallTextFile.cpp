@@ -4,7 +4,7 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
 {
     juce::FileInputStream in (file);
 
-    if (! in.openedOk())
+    if (!in.openedOk())
         return std::nullopt;
 
     juce::MemoryOutputStream data;

@@ -30,13 +30,13 @@ const std::string note =
 std::string expectedFile (const std::string& vst3, const std::string& clap, const std::string& lv2,
                           const std::string& lines)
 {
-    const std::map<char, std::string> attributes { { 'C', " CLAP_Path=\"" + clap + "\"" },
-                                                   { 'V', " VST3_Path=\"" + vst3 + "\"" },
-                                                   { 'L', " LV2_Path=\"" + lv2 + "\"" } };
+    const std::map<char, std::string> attributes{
+        {'C', " CLAP_Path=\"" + clap + "\""}, {'V', " VST3_Path=\"" + vst3 + "\""}, {'L', " LV2_Path=\"" + lv2 + "\""}};
     const std::string newLine = "\r\n" + std::string (19, ' ');
 
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                       "<Stashkeep_Settings Important_Note:=\"" + note + "\"" + newLine;
+                       "<Stashkeep_Settings Important_Note:=\"" +
+                       note + "\"" + newLine;
 
     for (char c : lines)
         text += c == '|' ? newLine : attributes.at (c);
@@ -45,12 +45,7 @@ std::string expectedFile (const std::string& vst3, const std::string& clap, cons
 }
 
 // Where the path attributes of the default folders break, for a home path of h characters.
-std::string defaultLayout (size_t h)
-{
-    return h <= 11 ? "CVL" : h <= 41 ? "CV|L" : "C|V|L";
-}
-
-
+std::string defaultLayout (size_t h) { return h <= 11 ? "CVL" : h <= 41 ? "CV|L" : "C|V|L"; }
 
 // Every entry in a folder, hidden ones included, sorted.
 juce::StringArray namesIn (const juce::File& folder)
@@ -75,7 +70,10 @@ protected:
         file = settingsFolder.getChildFile ("StashkeepSettings.txt");
     }
 
-    Folders defaults() const { return { home.getChildFile (".vst3"), home.getChildFile (".clap"), home.getChildFile (".lv2") }; }
+    Folders defaults() const
+    {
+        return {home.getChildFile (".vst3"), home.getChildFile (".clap"), home.getChildFile (".lv2")};
+    }
 
     Folders apply() const
     {
@@ -92,7 +90,7 @@ protected:
 
 TEST_F (SettingsFile, WritesTheDefaultsByteForByteWrappedByHomePathLength)
 {
-    for (size_t h : { 2u, 11u, 12u, 41u, 42u, 90u })
+    for (size_t h : {2u, 11u, 12u, 41u, 42u, 90u})
     {
         SCOPED_TRACE (h);
         freshHome();
@@ -100,7 +98,8 @@ TEST_F (SettingsFile, WritesTheDefaultsByteForByteWrappedByHomePathLength)
 
         // The folders need not exist to be written, so a home path of any length will do.
         const std::string fakeHome = "/" + std::string (h - 1, 'h');
-        Folders folders { juce::File (fakeHome + "/.vst3"), juce::File (fakeHome + "/.clap"), juce::File (fakeHome + "/.lv2") };
+        Folders folders{juce::File (fakeHome + "/.vst3"), juce::File (fakeHome + "/.clap"),
+                        juce::File (fakeHome + "/.lv2")};
         const auto given = folders;
         applySettingsFile (settingsFolder, folders);
 
@@ -117,12 +116,13 @@ TEST_F (SettingsFile, WritesTheDefaultsByteForByteWrappedByHomePathLength)
 TEST_F (SettingsFile, EscapesPathsToPureAscii)
 {
     ASSERT_TRUE (settingsFolder.createDirectory());
-    Folders folders { juce::File (juce::String::fromUTF8 ("/x/a&b\"c<d>e'f^g`h\ti\r\n\x7f\xc3\xa9\xf0\x9f\x98\x80")),
-                      juce::File ("/c"), juce::File ("/l") };
+    Folders folders{juce::File (juce::String::fromUTF8 ("/x/a&b\"c<d>e'f^g`h\ti\r\n\x7f\xc3\xa9\xf0\x9f\x98\x80")),
+                    juce::File ("/c"), juce::File ("/l")};
     applySettingsFile (settingsFolder, folders);
 
-    EXPECT_EQ (bytesOf (file), expectedFile ("/x/a&amp;b&quot;c&lt;d&gt;e'f&#94;g&#96;h&#9;i&#13;&#10;&#127;&#233;&#128512;",
-                                             "/c", "/l", "CV|L"));
+    EXPECT_EQ (bytesOf (file),
+               expectedFile ("/x/a&amp;b&quot;c&lt;d&gt;e'f&#94;g&#96;h&#9;i&#13;&#10;&#127;&#233;&#128512;", "/c",
+                             "/l", "CV|L"));
 }
 
 TEST_F (SettingsFile, TheScreenWritesTheFileForItsHomeFolderAndKeepsTheDefaults)
@@ -142,7 +142,7 @@ TEST_F (SettingsFile, TheScreenWritesTheFileForItsHomeFolderAndKeepsTheDefaults)
 
 TEST_F (SettingsFile, WithoutTheMakersFolderNothingIsWrittenOrCreated)
 {
-    const juce::File missingFolders[] = { home.getChildFile ("Music"), home }; // no Music, or Music without Orvane
+    const juce::File missingFolders[] = {home.getChildFile ("Music"), home}; // no Music, or Music without Orvane
 
     for (const auto& existing : missingFolders)
     {
@@ -166,15 +166,15 @@ TEST_F (SettingsFile, WithoutTheMakersFolderNothingIsWrittenOrCreated)
 TEST_F (SettingsFile, AWrittenFileReadsBackTheSameFoldersAndIsNeverRewritten)
 {
     ASSERT_TRUE (settingsFolder.createDirectory());
-    const Folders written { home.getChildFile (juce::String::fromUTF8 ("plug ins/v&3 \"\xc3\xa9\"")),
-                            home.getChildFile ("a<b>/c^d`e\tf"), home.getChildFile ("deep/lv2/'x'") };
+    const Folders written{home.getChildFile (juce::String::fromUTF8 ("plug ins/v&3 \"\xc3\xa9\"")),
+                          home.getChildFile ("a<b>/c^d`e\tf"), home.getChildFile ("deep/lv2/'x'")};
     auto folders = written;
     applySettingsFile (settingsFolder, folders);
     const auto bytes = bytesOf (file);
     const auto inode = file.getFileIdentifier();
     const auto modified = file.getLastModificationTime();
 
-    Folders readBack { home.getChildFile ("other1"), home.getChildFile ("other2"), home.getChildFile ("other3") };
+    Folders readBack{home.getChildFile ("other1"), home.getChildFile ("other2"), home.getChildFile ("other3")};
     applySettingsFile (settingsFolder, readBack);
 
     EXPECT_EQ (readBack, written);
@@ -190,30 +190,38 @@ TEST_F (SettingsFile, ReadsTheThreePathsAndCreatesWhatIsMissing)
     struct Case
     {
         const char* what;
-        const char* content; // $HOME stands for the home folder's path
+        const char* content;                 // $HOME stands for the home folder's path
         std::array<const char*, 3> expected; // VST3, CLAP, LV2; "" for no folder; $HOME and $CWD expand
     };
 
     const Case cases[] = {
-        { "the written form", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Stashkeep_Settings Important_Note:=\"n\"\r\n"
-                              "  CLAP_Path=\"$HOME/c\" VST3_Path=\"$HOME/v\" LV2_Path=\"$HOME/l\"/>\r\n",
-          { "$HOME/v", "$HOME/c", "$HOME/l" } },
-        { "another root tag, tilde and relative paths", "<Other VST3_Path=\"~/t/vst3\" CLAP_Path=\"rel/clap\" LV2_Path=\"$HOME/a/b/c/lv2\"/>",
-          { "$HOME/t/vst3", "$CWD/rel/clap", "$HOME/a/b/c/lv2" } },
-        { "names in another letter case count as absent", "<S vst3_path=\"/x\" CLAP_PATH=\"/y\" LV2_Path=\"$HOME/l\"/>",
-          { "", "", "$HOME/l" } },
-        { "absent and empty paths leave no folder", "<S CLAP_Path=\"\"/>", { "", "", "" } },
-        { "doubled and trailing separators, dot segments",
-          "<S VST3_Path=\"~/.\" CLAP_Path=\"$HOME//c//d/\" LV2_Path=\"./x/../y/.\"/>", { "$HOME", "$HOME/c/d", "$CWD/y" } },
-        { "tilde alone, parent folders", "<S VST3_Path=\"~\" CLAP_Path=\"..\" LV2_Path=\"~/x/../other\"/>",
-          { "$HOME", "$HOME", "$HOME/other" } },
-        { "a tilde with a name is just a relative path", "<S VST3_Path=\"~root/v\" CLAP_Path=\"~x\" LV2_Path=\"~x/../y\"/>",
-          { "$CWD/~root/v", "$CWD/~x", "$CWD/y" } },
-        { "references are decoded", "<S VST3_Path=\"$HOME/a&amp;b&#233;&lt;&#10;\" CLAP_Path='$HOME/q\"uote'/>",
-          { "$HOME/a&b\xc3\xa9<\n", "$HOME/q\"uote", "" } },
-        { "other attributes, children, comments and text are ignored",
-          "<!-- c --><S Other=\"1\" LV2_Path=\"$HOME/l\"><child VST3_Path=\"/no\"/>text</S>", { "", "", "$HOME/l" } },
-        { "content after the element is ignored", "<S VST3_Path=\"$HOME/v\"/>\n<more/> trailing", { "$HOME/v", "", "" } },
+        {"the written form",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Stashkeep_Settings Important_Note:=\"n\"\r\n"
+         "  CLAP_Path=\"$HOME/c\" VST3_Path=\"$HOME/v\" LV2_Path=\"$HOME/l\"/>\r\n",
+         {"$HOME/v", "$HOME/c", "$HOME/l"}},
+        {"another root tag, tilde and relative paths",
+         "<Other VST3_Path=\"~/t/vst3\" CLAP_Path=\"rel/clap\" LV2_Path=\"$HOME/a/b/c/lv2\"/>",
+         {"$HOME/t/vst3", "$CWD/rel/clap", "$HOME/a/b/c/lv2"}},
+        {"names in another letter case count as absent",
+         "<S vst3_path=\"/x\" CLAP_PATH=\"/y\" LV2_Path=\"$HOME/l\"/>",
+         {"", "", "$HOME/l"}},
+        {"absent and empty paths leave no folder", "<S CLAP_Path=\"\"/>", {"", "", ""}},
+        {"doubled and trailing separators, dot segments",
+         "<S VST3_Path=\"~/.\" CLAP_Path=\"$HOME//c//d/\" LV2_Path=\"./x/../y/.\"/>",
+         {"$HOME", "$HOME/c/d", "$CWD/y"}},
+        {"tilde alone, parent folders",
+         "<S VST3_Path=\"~\" CLAP_Path=\"..\" LV2_Path=\"~/x/../other\"/>",
+         {"$HOME", "$HOME", "$HOME/other"}},
+        {"a tilde with a name is just a relative path",
+         "<S VST3_Path=\"~root/v\" CLAP_Path=\"~x\" LV2_Path=\"~x/../y\"/>",
+         {"$CWD/~root/v", "$CWD/~x", "$CWD/y"}},
+        {"references are decoded",
+         "<S VST3_Path=\"$HOME/a&amp;b&#233;&lt;&#10;\" CLAP_Path='$HOME/q\"uote'/>",
+         {"$HOME/a&b\xc3\xa9<\n", "$HOME/q\"uote", ""}},
+        {"other attributes, children, comments and text are ignored",
+         "<!-- c --><S Other=\"1\" LV2_Path=\"$HOME/l\"><child VST3_Path=\"/no\"/>text</S>",
+         {"", "", "$HOME/l"}},
+        {"content after the element is ignored", "<S VST3_Path=\"$HOME/v\"/>\n<more/> trailing", {"$HOME/v", "", ""}},
     };
 
     const auto previousFolder = juce::File::getCurrentWorkingDirectory();
@@ -234,9 +242,11 @@ TEST_F (SettingsFile, ReadsTheThreePathsAndCreatesWhatIsMissing)
         for (size_t format = 0; format < 3; ++format)
         {
             const auto expected = juce::String::fromUTF8 (c.expected[format]);
-            const auto want = expected.isEmpty() ? juce::File()
-                                                 : juce::File (expected.replace ("$HOME", home.getFullPathName())
-                                                                   .replace ("$CWD", cwd.getFullPathName()));
+            const auto want =
+                expected.isEmpty()
+                    ? juce::File()
+                    : juce::File (
+                          expected.replace ("$HOME", home.getFullPathName()).replace ("$CWD", cwd.getFullPathName()));
             EXPECT_EQ (folders[format].getFullPathName(), want.getFullPathName()) << format;
             EXPECT_TRUE (want == juce::File() || want.isDirectory()) << format;
         }
@@ -273,7 +283,8 @@ TEST_F (SettingsFile, CreatesMissingFoldersInFormatOrder)
     juce::StringArray created;
     alignas (inotify_event) char buffer[4096];
 
-    for (auto length = read (watch, buffer, sizeof (buffer)); length > 0; length = read (watch, buffer, sizeof (buffer)))
+    for (auto length = read (watch, buffer, sizeof (buffer)); length > 0;
+         length = read (watch, buffer, sizeof (buffer)))
         for (auto* p = buffer; p < buffer + length;)
         {
             const auto* event = reinterpret_cast<const inotify_event*> (p);
@@ -301,17 +312,18 @@ TEST_F (SettingsFile, BadFilesGiveTheDefaultsAndStayAsTheyWere)
         binary += (char) ((i * 7919 + 13) % 256);
 
     const Case cases[] = {
-        { "empty", "" },
-        { "blank", " \r\n\t " },
-        { "not XML", "VST3_Path=/somewhere" },
-        { "unclosed child", "<S VST3_Path=\"~/taken\"><child>" },
-        { "binary", binary },
-        { "a declaration only", "<?xml version=\"1.0\"?>" },
+        {"empty", ""},
+        {"blank", " \r\n\t "},
+        {"not XML", "VST3_Path=/somewhere"},
+        {"unclosed child", "<S VST3_Path=\"~/taken\"><child>"},
+        {"binary", binary},
+        {"a declaration only", "<?xml version=\"1.0\"?>"},
         // A self-referring entity sent the framework's reader into endless recursion.
-        { "document type", "<!DOCTYPE S [<!ENTITY a \"x&a;\">]><S VST3_Path=\"~/taken&a;\"/>" },
+        {"document type", "<!DOCTYPE S [<!ENTITY a \"x&a;\">]><S VST3_Path=\"~/taken&a;\"/>"},
         // So did elements nested some ten thousand deep.
-        { "deeply nested", valid.substr (0, valid.size() - 2) + ">" + juce::String::repeatedString ("<a>", 60000).toStdString() },
-        { "larger than any settings file", valid + std::string (1024 * 1024, ' ') },
+        {"deeply nested",
+         valid.substr (0, valid.size() - 2) + ">" + juce::String::repeatedString ("<a>", 60000).toStdString()},
+        {"larger than any settings file", valid + std::string (1024 * 1024, ' ')},
     };
 
     for (const auto& c : cases)
@@ -341,13 +353,16 @@ TEST_F (SettingsFile, WhateverHoldsTheFilesNameIsLeftAlone)
     };
 
     const Case cases[] = {
-        { "an empty folder", [] (const juce::File& f) { f.createDirectory(); } },
-        { "a folder with content", [] (const juce::File& f) { f.getChildFile ("inside").create(); } },
-        { "a link to nowhere", [this] (const juce::File& f) { home.getChildFile ("gone").createSymbolicLink (f, true); } },
-        { "a link to a folder", [this] (const juce::File& f) {
-              home.getChildFile ("elsewhere").createDirectory();
-              home.getChildFile ("elsewhere").createSymbolicLink (f, true);
-          } },
+        {"an empty folder", [] (const juce::File& f) { f.createDirectory(); }},
+        {"a folder with content", [] (const juce::File& f) { f.getChildFile ("inside").create(); }},
+        {"a link to nowhere",
+         [this] (const juce::File& f) { home.getChildFile ("gone").createSymbolicLink (f, true); }},
+        {"a link to a folder",
+         [this] (const juce::File& f)
+         {
+             home.getChildFile ("elsewhere").createDirectory();
+             home.getChildFile ("elsewhere").createSymbolicLink (f, true);
+         }},
     };
 
     for (const auto& c : cases)
@@ -428,8 +443,8 @@ TEST_F (SettingsFile, TwoProcessesStartingTogetherLeaveOneCompleteFile)
         // Both wait for the same moment, so that they reach the empty folder together.
         const auto startAt = juce::String (juce::Time::currentTimeMillis() + 150);
         juce::ChildProcess first, second;
-        ASSERT_TRUE (first.start (juce::StringArray { writer.getFullPathName(), startAt }));
-        ASSERT_TRUE (second.start (juce::StringArray { writer.getFullPathName(), startAt }));
+        ASSERT_TRUE (first.start (juce::StringArray{writer.getFullPathName(), startAt}));
+        ASSERT_TRUE (second.start (juce::StringArray{writer.getFullPathName(), startAt}));
 
         const auto out1 = first.readAllProcessOutput();
         const auto out2 = second.readAllProcessOutput();
@@ -439,10 +454,10 @@ TEST_F (SettingsFile, TwoProcessesStartingTogetherLeaveOneCompleteFile)
         // Each reports whether it found the file absent, then the folders it ended with
         // (a debug build of the framework may print a line of its own first).
         const auto h = home.getFullPathName();
-        const juce::StringArray expected { h + "/.vst3", h + "/.clap", h + "/.lv2" };
+        const juce::StringArray expected{h + "/.vst3", h + "/.clap", h + "/.lv2"};
         int bothAbsent = 0;
 
-        for (const auto& output : { out1, out2 })
+        for (const auto& output : {out1, out2})
         {
             auto lines = juce::StringArray::fromLines (output.trimEnd());
             lines.removeRange (0, lines.size() - 4);
@@ -455,7 +470,8 @@ TEST_F (SettingsFile, TwoProcessesStartingTogetherLeaveOneCompleteFile)
         roundsBothWrote += bothAbsent == 2 ? 1 : 0;
 
         const auto hs = h.toStdString();
-        EXPECT_EQ (bytesOf (file), expectedFile (hs + "/.vst3", hs + "/.clap", hs + "/.lv2", defaultLayout (hs.size())));
+        EXPECT_EQ (bytesOf (file),
+                   expectedFile (hs + "/.vst3", hs + "/.clap", hs + "/.lv2", defaultLayout (hs.size())));
         EXPECT_EQ (namesIn (settingsFolder), juce::StringArray ("StashkeepSettings.txt"));
     }
 

@@ -22,9 +22,10 @@ int main (int argc, char** argv)
 
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto settingsFolder = home.getChildFile ("Music/Orvane");
-    std::array<juce::File, 3> folders { home.getChildFile (".vst3"), home.getChildFile (".clap"), home.getChildFile (".lv2") };
+    std::array<juce::File, 3> folders{home.getChildFile (".vst3"), home.getChildFile (".clap"),
+                                      home.getChildFile (".lv2")};
 
-    const bool absent = ! settingsFolder.getChildFile ("StashkeepSettings.txt").exists();
+    const bool absent = !settingsFolder.getChildFile ("StashkeepSettings.txt").exists();
     applySettingsFile (settingsFolder, folders);
 
     std::cout << (absent ? "absent" : "present") << "\n";
