@@ -42,27 +42,19 @@ public:
             : DocumentWindow (name,
                               juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
                                   juce::ResizableWindow::backgroundColourId),
-                              DocumentWindow::allButtons)
+                              DocumentWindow::allButtons, false)
         {
             setUsingNativeTitleBar (true);
             setContentOwned (new MainComponent(), true);
             setResizable (true, true);
             getConstrainer()->setFixedAspectRatio (1.0);
             centreWithSize (getWidth(), getHeight());
+            // The native window is made only now, already at its centred place: a window
+            // made first and moved there afterwards loses its position hint as soon as the
+            // framework hears back from the window manager, and a busy window manager then
+            // maps it wherever its own placement puts it.
+            addToDesktop();
             setVisible (true);
-
-            // The framework rewrites the window's size hints without the position as soon
-            // as the window manager answers the first move, so a busy window manager may
-            // map the window wherever its own placement puts it. Moving the mapped window
-            // away and back makes the centred place a request of the mapped window, which
-            // the window manager follows; the framework skips a move to where it believes
-            // the window already is, hence the detour of one pixel.
-            if (auto* peer = getPeer())
-            {
-                const auto centred = peer->getBounds();
-                peer->setBounds (centred.translated (1, 0), false);
-                peer->setBounds (centred, false);
-            }
         }
 
         void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
