@@ -66,8 +66,24 @@ wait_exit() { # wait_exit <pid> [seconds]
     done
 }
 
-client_geometry() { # client_geometry <wid> -> "x y w h"
-    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+client_geometry_now() { # client_geometry_now <wid> -> "x y w h"
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+# The window's client area once the window manager has settled it: the same for a
+# moment, and, when an expected size is given, of that size (up to ten seconds).
+client_geometry() { # client_geometry <wid> [expected-wxh] -> "x y w h"
+    local previous="" now=""
+    for _ in $(seq 50); do
+        now=$(client_geometry_now "$1")
+        if [ "$now" = "$previous" ]; then
+            [ -z "${2:-}" ] && break
+            [ "$(echo "$now" | awk '{print $3 "x" $4}')" = "$2" ] && break
+        fi
+        previous=$now
+        sleep 0.2
+    done
+    echo "$now"
 }
 
 screenshot() { # screenshot <wid> <name>

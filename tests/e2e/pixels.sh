@@ -54,33 +54,19 @@ point_at() { # point_at <wid> <x> <y>
     xdotool mousemove --window "$1" "$2" "$3"
 }
 
-# Waits until the window has stopped moving and resizing: the window manager and the
-# program may still adjust it for a while after it appears or after a resize request,
-# and pointer positions are given relative to it.
+# Waits until the window manager and the program have stopped adjusting the window;
+# pointer positions are given relative to it.
 settle_window() { # settle_window <wid>
-    local previous="" current same=0
-    for _ in $(seq 40); do
-        current=$(client_geometry "$1")
-        if [ "$current" = "$previous" ]; then
-            same=$((same + 1))
-            [ $same -ge 3 ] && return 0
-        else
-            same=0
-        fi
-        previous=$current
-        sleep 0.15
-    done
-    return 1
+    client_geometry "$1" >/dev/null
 }
 
-# Asks for a client size until the window has it, then lets it settle.
+# Asks for a client size until the window has it and has settled.
 resize_to() { # resize_to <wid> <width> <height>
     local w h
-    for _ in $(seq 20); do
+    for _ in $(seq 5); do
         xdotool windowsize "$1" "$2" "$3"
-        sleep 0.3
-        read -r _ _ w h <<<"$(client_geometry "$1")"
-        [ "${w}x${h}" = "$2x$3" ] && { settle_window "$1"; return 0; }
+        read -r _ _ w h <<<"$(client_geometry "$1" "$2x$3")"
+        [ "${w}x${h}" = "$2x$3" ] && return 0
     done
     return 1
 }
