@@ -33,20 +33,17 @@ start_app() {
 }
 
 # Waits for the program's top-level window and prints its id. The framework re-creates
-# its X window several times while setting up, and on a busy machine an early one can
-# stay viewable for a good while (the screen is built in between); only the last one
-# is ever painted. An id counts once it has stayed the same for a moment and shows the
-# screen's blue top stripe.
+# its X window several times while setting up, and on a busy machine an early one, still
+# at the framework's first size of 128 by 128, can stay viewable for a good while (the
+# screen is built in between). An id counts once it has stayed the same for a moment
+# with the 600 by 600 client area that the screen asks for at start.
 window_of() { # window_of <pid>
     local pid=$1 wid="" previous=""
     for _ in $(seq 100); do
         wid=$(xdotool search --all --pid "$pid" --name '^ov_installer$' 2>/dev/null | tail -n1)
-        if [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable'; then
-            if [ "$wid" = "$previous" ] &&
-                [ "$(xwd -silent -id "$wid" 2>/dev/null | convert xwd:- -format '%[hex:p{1,1}]' info: 2>/dev/null | cut -c1-6)" = 0094D8 ]; then
-                echo "$wid"
-                return 0
-            fi
+        if [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable' &&
+            [ "$(client_geometry_now "$wid" | awk '{print $3 "x" $4}')" = 600x600 ]; then
+            [ "$wid" = "$previous" ] && { echo "$wid"; return 0; }
             previous=$wid
         fi
         sleep 0.2
