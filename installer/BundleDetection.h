@@ -8,15 +8,22 @@ struct BundleState
 {
     juce::File bundleFile;
     bool isInstalled = false;
-    juce::String installedVersion;
-    bool needsUpdate = false;
+    juce::String installedVersion; // VST3 only; empty when the bundle declares none
+    bool needsUpdate = false;      // the installed VST3 is older than the carried one
 };
 
 // The bundle's place in the format folder. A format without a folder has no bundle
 // place at all (an empty File), never one at the file-system root.
 juce::File bundleFileFor (const juce::File& formatFolder, const juce::String& productName, int format);
 
+// The bundle is there as a file or a folder; a symbolic link counts by its target.
 bool isBundleInstalled (const juce::File& formatFolder, const juce::String& productName, int format);
 
+// All four answers. Reads the VST3 bundle's module information, once, and only when
+// that bundle is there.
 BundleState detectBundle (const juce::File& formatFolder, const juce::String& productName,
                           const juce::String& productVersion, int format);
+
+// The top-level "Version" of a VST3 bundle's Contents/Resources/moduleinfo.json as
+// text; empty when the file is missing or unusable or declares no version.
+juce::String readModuleInfoVersion (const juce::File& vst3Bundle);

@@ -1,5 +1,7 @@
 #include "installer/MainComponent.h"
 
+#include "installer/HoverHelp.h"
+
 namespace
 {
 // Rectangles in scale units, multiplied out in single precision.
@@ -40,7 +42,8 @@ void MainComponent::resized()
 }
 
 // Hover help: while the pointer is over a button its help shows in the status line;
-// when it leaves, the line is cleared. SELECT ALL has no help and leaves the line alone.
+// when it is not, the line is cleared. SELECT ALL has no help and leaves the line alone.
+// The report never says which state the button is in, so only the pointer test counts.
 void MainComponent::buttonStateChanged (juce::Button* button)
 {
     if (! button->isMouseOver (false))
@@ -49,26 +52,9 @@ void MainComponent::buttonStateChanged (juce::Button* button)
         return;
     }
 
-    const auto name = button->getName();
-    juce::String help;
+    const auto help = hoverHelpFor (button->getName(), productVersion,
+                                    [this] (int format) { return isFormatInstalled (format); });
 
-    if (name == "EULA")
-        help = "Click to read End-User License Agreement";
-    else if (name == "MANUAL")
-        help = "Click to open product manual in your web browser";
-    else if (name == "WEBSITE")
-        help = "Click to open product page on the Orvane website";
-    else if (name == "SUPPORT")
-        help = "Email and Discord support";
-    else if (name == "CHANGES")
-        help = "Click to view release notes";
-    else if (format_names.indexOf (name) >= 0 && format_names.indexOf (name) < 3)
-        help = isFormatInstalled (format_names.indexOf (name)) ? "Select to update " + name + " to " + productVersion
-                                                                : "Select to install " + name;
-    else if (name == "INSTALL")
-        help = juce::String ("Click to install selected. ") + "Shift-click to uninstall selected";
-    else
-        return;
-
-    statusLabel->setText (help, juce::dontSendNotification);
+    if (help.has_value())
+        statusLabel->setText (*help, juce::dontSendNotification);
 }

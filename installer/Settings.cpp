@@ -1,5 +1,163 @@
 #include "installer/Settings.h"
 
-void applySettingsFile (const juce::File&, std::array<juce::File, 3>&)
+#include "installer/SmallTextFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
 {
+constexpr const char* settingsFileName = "StashkeepSettings.txt";
+constexpr const char* rootTag = "Stashkeep_Settings";
+constexpr const char* noteAttribute = "Important_Note:";
+constexpr const char* note =
+    "These are the paths that all Orvane installers will use for their respective formats. Edit them to personal "
+    "taste, but keep in mind that some formats have specific homes. Use this feature at your own risk; follow the "
+    "naming and separator conventions exactly as you see them, or you could end up with unintended consequences. "
+    "If you delete this file, the next time you run the Stashkeep for any OV product, a new one with the default "
+    "locations will be written.";
+
+// Indexed like the formats: VST3, CLAP, LV2.
+constexpr const char* pathAttributes[] = {"VST3_Path", "CLAP_Path", "LV2_Path"};
+
+// The framework's XML reader recurses once per nested element, and it expands the
+// entities that a document type declares: recursively, and from any file that the
+// declaration names. The file we write has a single element and no document type; a
+// text with a document type, or with more markup than any settings file needs, is
+// broken or hostile and counts as unreadable rather than overflowing the stack or
+// reading elsewhere.
+constexpr int maxMarkupOpenings = 1000;
+
+bool isSafeToParse (const juce::String& text)
+{
+    if (text.contains ("<!DOCTYPE"))
+        return false;
+
+    int openings = 0;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        if (*p == '<' && ++openings > maxMarkupOpenings)
+            return false;
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> readSettingsRoot (const juce::File& file)
+{
+    const auto text = readSmallTextFile (file);
+
+    if (!text.has_value() || !isSafeToParse (*text))
+        return nullptr;
+
+    return juce::XmlDocument::parse (*text);
+}
+
+void readSettings (const juce::XmlElement& root, std::array<juce::File, 3>& formatFolders)
+{
+    for (size_t format = 0; format < formatFolders.size(); ++format)
+    {
+        const auto folder = folderFromSetting (root.getStringAttribute (pathAttributes[format]));
+
+        if (folder != juce::File() && !folder.exists())
+            folder.createDirectory();
+
+        formatFolders[format] = folder;
+    }
+}
+
+// Puts the temporary file in place only if nothing has taken the target's name: a
+// second instance that got there first, or anything of the user's.
+bool moveIntoFreePlace (const juce::File& temporary, const juce::File& target)
+{
+    const auto* from = temporary.getFullPathName().toRawUTF8();
+    const auto* to = target.getFullPathName().toRawUTF8();
+
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+
+    // File systems that cannot refuse to replace in a rename can still refuse in a link;
+    // the temporary name then goes with the TemporaryFile.
+    return (errno == EINVAL || errno == ENOSYS) && ::link (from, to) == 0;
+}
+
+// Creates target with the given bytes, all at once: they are written in full under a
+// temporary name in the same folder first, so a concurrent reader finds either no file
+// or the complete one.
+bool createWholeFile (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (!out.openedOk() || !out.write (bytes.getData(), bytes.getSize()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return moveIntoFreePlace (temporary.getFile(), target);
+}
+
+void writeSettings (const juce::File& file, const std::array<juce::File, 3>& formatFolders)
+{
+    juce::XmlElement root (rootTag);
+    root.setAttribute (noteAttribute, note);
+    root.setAttribute ("CLAP_Path", formatFolders[1].getFullPathName());
+    root.setAttribute ("VST3_Path", formatFolders[0].getFullPathName());
+    root.setAttribute ("LV2_Path", formatFolders[2].getFullPathName());
+
+    juce::MemoryOutputStream text;
+    root.writeTo (text, juce::XmlElement::TextFormat());
+    createWholeFile (file, text.getMemoryBlock());
+}
+} // namespace
+
+juce::File folderFromSetting (const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
+
+    auto within = [] (const juce::File& base, const juce::String& relativePath) -> juce::File
+    {
+        if (base.getFullPathName().isEmpty())
+            return {};
+
+        return base.getChildFile (relativePath);
+    };
+
+    if (text == "~" || text.startsWith ("~/"))
+        return within (juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                       text.substring (1).trimCharactersAtStart ("/"));
+
+    if (text.startsWithChar ('/'))
+        return juce::File (text);
+
+    // The "./" keeps a leading "~name" relative: the framework would take it for another
+    // user's home folder.
+    return within (juce::File::getCurrentWorkingDirectory(), "./" + text);
+}
+
+void applySettingsFile (const juce::File& settingsFolder, std::array<juce::File, 3>& formatFolders)
+{
+    if (settingsFolder == juce::File())
+        return;
+
+    const auto file = settingsFolder.getChildFile (settingsFileName);
+
+    if (file.existsAsFile())
+    {
+        if (const auto root = readSettingsRoot (file))
+            readSettings (*root, formatFolders);
+    }
+    else if (settingsFolder.isDirectory())
+    {
+        // The maker's folder is never created here: without it the defaults simply stay.
+        writeSettings (file, formatFolders);
+    }
 }

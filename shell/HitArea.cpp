@@ -9,6 +9,9 @@ std::unique_ptr<juce::TextButton> makeHitArea (juce::Component& owner, juce::But
     owner.addAndMakeVisible (*button);
     button->setName (name);
     button->setAlpha (0.0f); // never drawn, still takes the mouse
+    // A press released away from the button changes no button state, so nothing would
+    // repaint the tile, which would stay in its pressed colour.
+    button->setRepaintsOnMouseActivity (true);
     button->addListener (&listener);
     return button;
 }

@@ -42,21 +42,19 @@ public:
             : DocumentWindow (name,
                               juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
                                   juce::ResizableWindow::backgroundColourId),
-                              DocumentWindow::allButtons)
+                              DocumentWindow::allButtons, false)
         {
             setUsingNativeTitleBar (true);
             setContentOwned (new MainComponent(), true);
             setResizable (true, true);
             getConstrainer()->setFixedAspectRatio (1.0);
             centreWithSize (getWidth(), getHeight());
+            // The native window is made only now, already at its centred place: a window
+            // made first and moved there afterwards loses its position hint as soon as the
+            // framework hears back from the window manager, and a busy window manager then
+            // maps it wherever its own placement puts it.
+            addToDesktop();
             setVisible (true);
-
-            // The framework rewrites the window's size hints without the position as soon
-            // as the window manager answers the first move; a busy window manager may then
-            // map the window wherever its own placement puts it. Asking for the centred
-            // place once more, now that the window is mapped, settles it.
-            if (auto* peer = getPeer())
-                peer->setBounds (peer->getBounds(), false);
         }
 
         void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }

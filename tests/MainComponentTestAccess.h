@@ -34,6 +34,11 @@ struct MainComponentTestAccess
     panel_eula* eulaPanel() const { return screen.eulaPanel.get(); }
     panel_support* supportPanel() const { return screen.supportPanel.get(); }
     panel_changelog* changelogPanel() const { return screen.changelogPanel.get(); }
+    void setUninstallMode (bool on) { screen.uninstallMode = on; }
+    void setInstallDone (bool done) { screen.installDone = done; }
+    void setInstallFailed (bool failed) { screen.installFailed = failed; }
+    void setStatus (const juce::String& text) { screen.statusLabel->setText (text, juce::dontSendNotification); }
+    void reportStateChange (const juce::String& name) { screen.buttonStateChanged (button (name)); }
     void modifierKeysChanged (int rawFlags) { screen.modifierKeysChanged (juce::ModifierKeys (rawFlags)); }
 
     // The invisible button that carries a command, found by its name.

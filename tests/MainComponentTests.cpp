@@ -157,32 +157,29 @@ TEST_F (ScreenConstruction, IconsTurnPureBlackIntoDarkGreyButTheLogoKeepsIt)
 
 TEST_F (ScreenConstruction, LeavesTheTemporaryFolderAlone)
 {
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    // A temporary folder of the test's own, so that nothing else writing to /tmp
+    // meanwhile can disturb the comparison.
+    const auto temp = home.getChildFile ("tmp");
+    ASSERT_TRUE (temp.createDirectory());
+    const juce::String previous (std::getenv ("TMPDIR") != nullptr ? std::getenv ("TMPDIR") : "");
+    setenv ("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
+    ASSERT_EQ (juce::File::getSpecialLocation (juce::File::tempDirectory), temp);
+
+    // Somebody else's script of that name must survive the screen.
     const auto script = temp.getChildFile ("script.sh");
-    const bool ownScript = ! script.exists();
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\n"));
+    const auto scriptText = script.loadFileAsString();
 
-    if (ownScript)
-    {
-        ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\n"));
-    }
-
-    auto listing = [&] {
-        juce::StringArray names;
-        // Other test processes may be making their own scratch homes meanwhile.
-        for (const auto& f : juce::RangedDirectoryIterator (temp, false, "*", juce::File::findFilesAndDirectories))
-            if (! f.getFile().getFileName().startsWith ("ov_") && ! f.getFile().getFileName().startsWith ("."))
-                names.add (f.getFile().getFileName());
-        names.sort (false);
-        return names;
-    };
-
-    const auto before = listing();
     {
         MainComponent screen;
     }
-    EXPECT_EQ (listing(), before);
-    EXPECT_TRUE (script.existsAsFile());
 
-    if (ownScript)
-        script.deleteFile();
+    EXPECT_EQ (temp.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (temp.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0);
+    EXPECT_EQ (script.loadFileAsString(), scriptText);
+
+    if (previous.isEmpty())
+        unsetenv ("TMPDIR");
+    else
+        setenv ("TMPDIR", previous.toRawUTF8(), 1);
 }

@@ -13,9 +13,11 @@ protected:
     void SetUp() override
     {
         previousHome = juce::String (std::getenv ("HOME"));
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("ov_home", "", false);
-        ASSERT_TRUE (home.createDirectory());
+        // A name no other test process can pick at the same moment (ctest runs them side by side).
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("ov_home.XXXXXX").getFullPathName().toStdString();
+        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
+        home = juce::File (pattern);
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 

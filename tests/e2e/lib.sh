@@ -7,6 +7,9 @@ FAILURES=0
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ov_e2e.XXXXXX")
 SHOTS=${OV_E2E_SHOTS:-$E2E_TMP/shots}
 mkdir -p "$SHOTS"
+# ImageMagick's scratch files would otherwise appear in the shared temporary folder,
+# which unit tests running alongside watch.
+export MAGICK_TEMPORARY_PATH=$E2E_TMP
 trap 'cleanup_apps; rm -rf "$E2E_TMP"' EXIT
 
 APP_PIDS=()
@@ -29,14 +32,17 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
-# Waits for the program's top-level window and prints its id. The framework may
-# re-create its X window while setting up, so an id counts once it has stayed the
-# same and viewable for a moment.
+# Waits for the program's top-level window and prints its id. The framework re-creates
+# its X window several times while setting up, and on a busy machine an early one, still
+# at the framework's first size of 128 by 128, can stay viewable for a good while (the
+# screen is built in between). An id counts once it has stayed the same for a moment
+# with the 600 by 600 client area that the screen asks for at start.
 window_of() { # window_of <pid>
     local pid=$1 wid="" previous=""
     for _ in $(seq 100); do
         wid=$(xdotool search --all --pid "$pid" --name '^ov_installer$' 2>/dev/null | tail -n1)
-        if [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable'; then
+        if [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable' &&
+            [ "$(client_geometry_now "$wid" | awk '{print $3 "x" $4}')" = 600x600 ]; then
             [ "$wid" = "$previous" ] && { echo "$wid"; return 0; }
             previous=$wid
         fi
@@ -57,8 +63,24 @@ wait_exit() { # wait_exit <pid> [seconds]
     done
 }
 
-client_geometry() { # client_geometry <wid> -> "x y w h"
-    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+client_geometry_now() { # client_geometry_now <wid> -> "x y w h"
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+# The window's client area once the window manager has settled it: the same for a
+# moment, and, when an expected size is given, of that size (up to ten seconds).
+client_geometry() { # client_geometry <wid> [expected-wxh] -> "x y w h"
+    local previous="" now=""
+    for _ in $(seq 50); do
+        now=$(client_geometry_now "$1")
+        if [ "$now" = "$previous" ]; then
+            [ -z "${2:-}" ] && break
+            [ "$(echo "$now" | awk '{print $3 "x" $4}')" = "$2" ] && break
+        fi
+        previous=$now
+        sleep 0.2
+    done
+    echo "$now"
 }
 
 screenshot() { # screenshot <wid> <name>

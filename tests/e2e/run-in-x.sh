@@ -10,22 +10,21 @@ workdir=$(mktemp -d "${TMPDIR:-/tmp}/ov_x.XXXXXX")
 trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$workdir"' EXIT
 
 # Display numbers from 10 up, so that no test lands on :0, the display the framework
-# falls back to when DISPLAY is unset. Xvfb's own lock file settles races between
-# tests starting side by side.
+# falls back to when DISPLAY is unset. Tests start side by side, so a display only
+# counts as ours once its lock file names our own server.
 xvfb=""
 for n in $(seq 10 99); do
     [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp 2>"$workdir/xvfb.log" &
     xvfb=$!
-    # The display is ours only when the lock names our server: a server started a moment
-    # earlier by a neighbouring test may already answer on it while ours gives up.
-    owned() { [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ] && kill -0 $xvfb 2>/dev/null; }
-    for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X$n" ] && owned && break
+    owner=""
+    for _ in $(seq 200); do
         kill -0 $xvfb 2>/dev/null || break
+        owner=$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)
+        [ "$owner" = "$xvfb" ] && [ -S "/tmp/.X11-unix/X$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1 && break
         sleep 0.05
     done
-    if owned && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    if [ "$owner" = "$xvfb" ] && kill -0 $xvfb 2>/dev/null; then
         display=$n
         break
     fi

@@ -11,7 +11,7 @@ check_eq "title" 'WM_NAME(UTF8_STRING) = "ov_installer"' "$(xprop -id "$wid" WM_
 check_eq "icon title" 'WM_ICON_NAME(UTF8_STRING) = "ov_installer"' "$(xprop -id "$wid" WM_ICON_NAME)"
 check_eq "class hint" 'WM_CLASS(STRING) = "ov_installer", "ov_installer"' "$(xprop -id "$wid" WM_CLASS)"
 
-read -r x y w h <<<"$(client_geometry "$wid")"
+read -r x y w h <<<"$(client_geometry "$wid" 600x600)"
 check_eq "client area" "600x600" "${w}x${h}"
 # The window manager's frame (a pixel or two at the sides) may shift it slightly.
 check "centred horizontally ($x)" [ "$x" -ge $(((1280 - 600) / 2 - 2)) -a "$x" -le $(((1280 - 600) / 2 + 2)) ]
@@ -24,16 +24,18 @@ screenshot "$wid" window-600x600
 for size in "1000 400" "400 1000" "128 128"; do
     set -- $size
     xdotool windowsize "$wid" "$1" "$2"
-    sleep 0.5
-    read -r _ _ w h <<<"$(client_geometry "$wid")"
+    read -r _ _ w h <<<"$(client_geometry "$wid" "$1x$2")"
     check_eq "resized to $1x$2" "$1x$2" "${w}x${h}"
     screenshot "$wid" "window-$1x$2"
 done
 
 # Maximised through the window manager, the screen gets the whole window.
 wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-sleep 0.7
-read -r _ _ w h <<<"$(client_geometry "$wid")"
+for _ in $(seq 50); do
+    read -r _ _ w h <<<"$(client_geometry_now "$wid")"
+    [ "$w" -ge 1270 ] && break
+    sleep 0.2
+done
 check "maximised fills the display (${w}x${h})" [ "$w" -ge 1270 -a "$h" -ge 990 ]
 wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
 
@@ -45,13 +47,13 @@ check "two separate windows" [ -n "${wid2:-}" -a "${wid2:-}" != "$wid" ]
 
 # Window-manager close request: orderly end with status 0.
 wmctrl -i -c "$wid2"
-wait_exit "$second"
+wait_exit "$second" 30
 check_eq "close request ends the second instance with 0" 0 "$EXIT_STATUS"
 check "first instance still running" kill -0 "$first"
 
 # Interrupt signal: the same orderly end.
 kill -INT "$first"
-wait_exit "$first"
+wait_exit "$first" 30
 check_eq "SIGINT ends with 0" 0 "$EXIT_STATUS"
 
 finish

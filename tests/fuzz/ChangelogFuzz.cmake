@@ -34,5 +34,7 @@ if(OV_BUILD_FUZZER)
         COMMAND "${CMAKE_CURRENT_LIST_DIR}/run-fuzz.sh" "${fuzz_binary_dir}/changelog_fuzz" ${OV_FUZZ_SECONDS}
                 "${CMAKE_CURRENT_LIST_DIR}/corpus" "${CMAKE_CURRENT_LIST_DIR}/changelog.dict"
                 "${fuzz_binary_dir}/artifacts")
-    set_tests_properties(changelog_fuzz PROPERTIES LABELS fuzz TIMEOUT 180)
+    # It keeps every core it gets busy for its whole run: alone, it cannot starve the
+    # window tests.
+    set_tests_properties(changelog_fuzz PROPERTIES LABELS fuzz TIMEOUT 180 RUN_SERIAL ON)
 endif()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// The settings file and a bundle's module information are about a kilobyte each; a
+// thousand times that is something else in their place. The screen reads module
+// information at every repaint, so an oversized file must not be loaded at all.
+constexpr size_t smallTextFileLimit = 1024 * 1024;
+
+// The whole file as text, decoded as juce::File::loadFileAsString decodes it, or
+// nothing when it cannot be opened or holds more than smallTextFileLimit bytes. Reads
+// at most one byte past the limit, so an endless device does not hang the caller.
+std::optional<juce::String> readSmallTextFile (const juce::File& file);
