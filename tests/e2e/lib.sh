@@ -37,12 +37,12 @@ start_app() {
 # at the framework's first size of 128 by 128, can stay viewable for a good while (the
 # screen is built in between). An id counts once it has stayed the same for a moment
 # with the 600 by 600 client area that the screen asks for at start.
-window_of() { # window_of <pid>
-    local pid=$1 wid="" previous=""
+window_of() { # window_of <pid> [size WxH, or "any" once the window has been resized]
+    local pid=$1 size=${2:-600x600} wid="" previous=""
     for _ in $(seq 100); do
         wid=$(xdotool search --all --pid "$pid" --name '^ov_installer$' 2>/dev/null | tail -n1)
         if [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable' &&
-            [ "$(client_geometry_now "$wid" | awk '{print $3 "x" $4}')" = 600x600 ]; then
+            { [ "$size" = any ] || [ "$(client_geometry_now "$wid" | awk '{print $3 "x" $4}')" = "$size" ]; }; then
             [ "$wid" = "$previous" ] && { echo "$wid"; return 0; }
             previous=$wid
         fi

@@ -110,7 +110,7 @@ resize() {
 settle() {
     local previous="" now same=0
     for _ in $(seq 60); do
-        wid=$(window_of "$APP_PID") || return 1
+        wid=$(window_of "$APP_PID" any) || return 1
         now="$wid $(client_geometry "$wid")"
         if [ "$now" = "$previous" ]; then
             same=$((same + 1))
