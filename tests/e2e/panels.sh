@@ -108,9 +108,11 @@ resize() {
 # Clicks are aimed in the window's coordinates: wait until the window manager has
 # finished placing it, and until the framework has stopped re-creating its X window.
 settle() {
-    local previous="" now same=0
+    local previous="" now same=0 found
     for _ in $(seq 60); do
-        wid=$(window_of "$APP_PID" any) || return 1
+        # An empty id would make the X tools wait for a click on some window: keep the last.
+        found=$(window_of "$APP_PID" any) || return 1
+        wid=$found
         now="$wid $(client_geometry "$wid")"
         if [ "$now" = "$previous" ]; then
             same=$((same + 1))
