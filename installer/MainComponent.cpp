@@ -8,6 +8,7 @@
 #include "panels/panel_eula.h"
 #include "panels/panel_support.h"
 #include "shell/HitArea.h"
+#include "shell/Icons.h"
 #include "shell/Palette.h"
 #include "shell/ProjectInfo.h"
 
@@ -15,26 +16,6 @@ const juce::StringArray extra_names { "EULA", "MANUAL", "WEBSITE", "SUPPORT", "C
 const juce::StringArray format_names { "VST3", "CLAP", "LV2", "AAX", "AudioUnit V2", "AudioUnit V3" };
 const juce::StringArray format_extensions { ".vst3", ".clap", ".lv2" };
 
-namespace
-{
-std::unique_ptr<juce::Drawable> loadIcon (const char* data, int size)
-{
-    auto icon = juce::Drawable::createFromImageData (data, (size_t) size);
-    jassert (icon != nullptr);
-
-    if (icon == nullptr)
-        icon = std::make_unique<juce::DrawableComposite>(); // draws nothing rather than crash
-
-    return icon;
-}
-
-std::unique_ptr<juce::Drawable> loadRecolouredIcon (const char* data, int size)
-{
-    auto icon = loadIcon (data, size);
-    icon->replaceColour (juce::Colours::black, colorDark2);
-    return icon;
-}
-} // namespace
 
 MainComponent::MainComponent()
 {

@@ -5,6 +5,7 @@
 #include "panels/PanelParts.h"
 #include "panels/SupportMail.h"
 #include "shell/HitArea.h"
+#include "shell/Icons.h"
 #include "shell/Palette.h"
 #include "shell/ProjectInfo.h"
 
@@ -17,17 +18,6 @@ const char* const mailText = "If you have more complicated questions, or matters
                              "concerning account information, etc., feel free to email us.";
 const char* const aboutHeading = "ABOUT ORVANE STASHKEEP";
 const char* const bottomNotice = "Thank you for making music with Orvane.";
-
-std::unique_ptr<juce::Drawable> loadTileIcon (const char* data, int size)
-{
-    auto icon = juce::Drawable::createFromImageData (data, (size_t) size);
-
-    if (icon == nullptr)
-        return std::make_unique<juce::DrawableComposite>(); // draws nothing rather than crash
-
-    icon->replaceColour (juce::Colours::black, colorDark2);
-    return icon;
-}
 
 juce::Rectangle<float> headingArea (float u, float y)
 {
@@ -58,8 +48,8 @@ void drawTile (juce::Graphics& g, float u, const juce::Button& button, juce::Dra
 panel_support::panel_support()
 {
     scale = 9.0f;
-    discordIcon = loadTileIcon (BinaryData::icon_discord_svg, BinaryData::icon_discord_svgSize);
-    mailIcon = loadTileIcon (BinaryData::icon_mail_svg, BinaryData::icon_mail_svgSize);
+    discordIcon = loadRecolouredIcon (BinaryData::icon_discord_svg, BinaryData::icon_discord_svgSize);
+    mailIcon = loadRecolouredIcon (BinaryData::icon_mail_svg, BinaryData::icon_mail_svgSize);
     closeButton = makeHitArea (*this, *this, "X");
     discordButton = makeHitArea (*this, *this, "DISCORD");
     mailButton = makeHitArea (*this, *this, "MAIL");

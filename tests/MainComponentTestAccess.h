@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clicks.h"
 #include "installer/MainComponent.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +52,12 @@ struct MainComponentTestAccess
         return nullptr;
     }
 
-    // Clicks a button as the framework would, then lets queued messages run.
+    // Clicks a button as the framework would, once its click has been delivered.
     void click (const juce::String& name) const
     {
         auto* b = button (name);
         ASSERT_NE (b, nullptr) << name.toStdString();
-        b->triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        clickAndWait (*b);
     }
 
     MainComponent& screen;

@@ -3,6 +3,7 @@
 #include "MainComponentTestAccess.h"
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "Unprivileged.h"
 #include "installer/Settings.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,9 @@ TEST_F (SettingsFile, WhateverHoldsTheFilesNameIsLeftAlone)
 
 TEST_F (SettingsFile, AnUnreadableFileGivesTheDefaults)
 {
+    if (runsElsewhereAsUnprivilegedUser())
+        return;
+
     writeBytes (file, "<S VST3_Path=\"~/taken\"/>");
     ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0), 0);
 
