@@ -31,6 +31,7 @@ void MainComponent::openSupportPanel()
 {
     supportPanel = std::make_unique<panel_support>();
     addAndMakeVisible (*supportPanel);
+    supportPanel->scale = scale;
     supportPanel->settingsFolderPath = settingsFolder.getFullPathName();
     supportPanel->productName = productName;
     supportPanel->productVersion = productVersion;
