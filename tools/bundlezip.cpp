@@ -256,7 +256,7 @@ int main (int argc, char** argv)
         const std::uint32_t external = ((typeBits | r.entry.mode) << 16) | (r.entry.isFolder ? 0x10u : 0u);
 
         put32 (central, 0x02014b50);
-        put16 (central, (3 << 8) | 20);         // made by: Unix, spec 2.0
+        put16 (central, (3 << 8) | 20);         // made by: Unix, zip format 2.0
         put16 (central, r.entry.isFolder ? 10 : 20);
         put16 (central, 0);
         put16 (central, r.method);
