@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 declare -A at=([VST3]="159 210" [CLAP]="441 210" [LV2]="159 282" [SELECT_ALL]="519 147" [INSTALL]="546 471")
 
 click() { # click <wid> <name>
-    xdotool mousemove --window "$1" ${at[$2]} click 1
+    click_at "$1" ${at[$2]}
     sleep 0.3
 }
 
@@ -32,7 +32,7 @@ open_window() { # open_window <home>: sets APP_PID and WID
     APP_HOME_OVERRIDE=$1 start_app
     WID=$(window_of "$APP_PID") || { fail "window did not appear"; finish; }
     xdotool windowactivate --sync "$WID" 2>/dev/null
-    sleep 0.3
+    client_geometry "$WID" 600x600 >/dev/null
 }
 
 close_window() {

@@ -83,6 +83,21 @@ client_geometry() { # client_geometry <wid> [expected-wxh] -> "x y w h"
     echo "$now"
 }
 
+# Clicks at a point given in the window's own coordinates. The pointer goes to the screen
+# position of that point, and the click follows only once the window is still where it
+# was: a window manager on a busy machine may still be placing the window.
+click_at() { # click_at <wid> <x> <y>
+    local x y gx gy
+    for _ in $(seq 5); do
+        read -r gx gy _ _ <<<"$(client_geometry "$1")"
+        xdotool mousemove --sync $((gx + $2)) $((gy + $3))
+        sleep 0.1
+        read -r x y _ _ <<<"$(client_geometry "$1")"
+        [ "$x $y" = "$gx $gy" ] && break
+    done
+    xdotool click 1
+}
+
 screenshot() { # screenshot <wid> <name>
     xwd -silent -id "$1" | convert xwd:- "$SHOTS/$2.png" 2>/dev/null
 }

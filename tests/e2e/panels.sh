@@ -44,18 +44,8 @@ Your problem, and the steps to recreate it, if possible:
 "
 MAIL="mailto:support@orvane.example?subject=$(escape "Lumbra help")&body=$(escape "$body")"
 
-# click <x> <y>, in the window's own coordinates. The pointer goes to the screen position
-# of that point and the click follows only once the window is still where it was.
-click() {
-    local x y gx gy
-    for _ in $(seq 5); do
-        read -r gx gy _ _ <<<"$(client_geometry "$wid")"
-        xdotool mousemove --sync $((gx + $1)) $((gy + $2))
-        sleep 0.1
-        read -r x y _ _ <<<"$(client_geometry "$wid")"
-        [ "$x $y" = "$gx $gy" ] && break
-    done
-    xdotool click 1
+click() { # click <x> <y>, in the window's own coordinates
+    click_at "$wid" "$1" "$2"
     sleep 0.3
 }
 
