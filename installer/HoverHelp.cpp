@@ -20,8 +20,7 @@ std::optional<juce::String> hoverHelpFor (const juce::String& buttonName, const 
     if (buttonName == "CHANGES")
         return juce::String ("Click to view release notes");
 
-    // Only the first three format names have cards.
-    if (const auto format = format_names.indexOf (buttonName); format >= 0 && format < 3)
+    if (const auto format = formatCardIndex (buttonName); format >= 0)
         return isInstalled (format) ? "Select to update " + buttonName + " to " + productVersion
                                     : "Select to install " + buttonName;
 

@@ -16,6 +16,12 @@ const juce::StringArray extra_names { "EULA", "MANUAL", "WEBSITE", "SUPPORT", "C
 const juce::StringArray format_names { "VST3", "CLAP", "LV2", "AAX", "AudioUnit V2", "AudioUnit V3" };
 const juce::StringArray format_extensions { ".vst3", ".clap", ".lv2" };
 
+int formatCardIndex (const juce::String& buttonName)
+{
+    const auto index = format_names.indexOf (buttonName);
+    return index < 3 ? index : -1;
+}
+
 
 MainComponent::MainComponent()
 {

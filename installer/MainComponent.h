@@ -19,6 +19,10 @@ extern const juce::StringArray format_names;
 extern const juce::StringArray format_extensions;
 extern const juce::String ov_eula;
 
+// The format index (0 VST3, 1 CLAP, 2 LV2) of a format card's button name, or -1 for any
+// other name: only the first three format names have cards.
+int formatCardIndex (const juce::String& buttonName);
+
 // The installer screen: the window's whole content. It holds the product identity, the
 // install folders, the selection and every tile; the tiles are invisible buttons over
 // areas that paint() draws.

@@ -27,9 +27,9 @@ void MainComponent::buttonClicked (juce::Button* button)
     {
         openChangelogPanel();
     }
-    else if (format_names.indexOf (name) >= 0 && format_names.indexOf (name) < 3)
+    else if (const auto format = formatCardIndex (name); format >= 0)
     {
-        auto& selected = formatSelected[(size_t) format_names.indexOf (name)];
+        auto& selected = formatSelected[(size_t) format];
         selected = ! selected;
         repaint();
     }

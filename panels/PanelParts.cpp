@@ -14,6 +14,11 @@ juce::Rectangle<int> closeButtonBounds (float u)
     return boundsInUnits (u, 88.0f, 1.5f, 8.0f, 8.0f);
 }
 
+juce::Rectangle<int> bodyBounds (float u)
+{
+    return boundsInUnits (u, 4.0f, 12.0f, 92.0f, 80.0f);
+}
+
 void paintTitle (juce::Graphics& g, float u, const juce::String& title)
 {
     g.setColour (colorLight1);

@@ -12,6 +12,9 @@ namespace PanelParts
     // The close control's place: (88, 1.5, 8, 8) in scale units.
     juce::Rectangle<int> closeButtonBounds (float u);
 
+    // Where the licence text and the release notes go: (4, 12, 92, 80) in scale units.
+    juce::Rectangle<int> bodyBounds (float u);
+
     void paintTitle (juce::Graphics&, float u, const juce::String& title);
     void paintCloseControl (juce::Graphics&, const juce::Button& closeButton, float u);
 

@@ -168,7 +168,7 @@ void panel_changelog::paint (juce::Graphics& g)
 
 void panel_changelog::resized()
 {
-    viewport->setBounds (PanelParts::boundsInUnits (scale, 4.0f, 12.0f, 92.0f, 80.0f));
+    viewport->setBounds (PanelParts::bodyBounds (scale));
     content->layoutForWidth (viewport->getMaximumVisibleWidth(), scale);
 
     // The layout may have brought the vertical scroll bar in (or taken it away, after a

@@ -33,7 +33,7 @@ void panel_eula::paint (juce::Graphics& g)
 
 void panel_eula::resized()
 {
-    textEditor->setBounds (PanelParts::boundsInUnits (scale, 4.0f, 12.0f, 92.0f, 80.0f));
+    textEditor->setBounds (PanelParts::bodyBounds (scale));
     closeButton->setBounds (PanelParts::closeButtonBounds (scale));
 }
 
