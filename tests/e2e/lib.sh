@@ -83,6 +83,18 @@ client_geometry() { # client_geometry <wid> [expected-wxh] -> "x y w h"
     echo "$now"
 }
 
+# Asks for a client size until the window has it and has settled: a busy window
+# manager may drop a request.
+resize_to() { # resize_to <wid> <width> <height>
+    local w h
+    for _ in $(seq 5); do
+        xdotool windowsize "$1" "$2" "$3"
+        read -r _ _ w h <<<"$(client_geometry "$1" "$2x$3")"
+        [ "${w}x${h}" = "$2x$3" ] && return 0
+    done
+    return 1
+}
+
 # Clicks at a point given in the window's own coordinates. The pointer goes to the screen
 # position of that point, and the click follows only once the window is still where it
 # was: a window manager on a busy machine may still be placing the window.

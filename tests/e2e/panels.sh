@@ -86,12 +86,7 @@ pixels_like() { # pixels_like <shot> <colour> <w>x<h>+<x>+<y>
 }
 
 resize() {
-    xdotool windowsize "$wid" "$1" "$2"
-    for _ in $(seq 50); do
-        read -r _ _ w h <<<"$(client_geometry "$wid")"
-        [ "${w}x${h}" = "$1x$2" ] && break
-        sleep 0.1
-    done
+    resize_to "$wid" "$1" "$2"
     settle
 }
 

@@ -60,13 +60,3 @@ settle_window() { # settle_window <wid>
     client_geometry "$1" >/dev/null
 }
 
-# Asks for a client size until the window has it and has settled.
-resize_to() { # resize_to <wid> <width> <height>
-    local w h
-    for _ in $(seq 5); do
-        xdotool windowsize "$1" "$2" "$3"
-        read -r _ _ w h <<<"$(client_geometry "$1" "$2x$3")"
-        [ "${w}x${h}" = "$2x$3" ] && return 0
-    done
-    return 1
-}
