@@ -1,11 +1,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BinaryData.h"
 #include "MainComponentTestAccess.h"
 #include "TestHome.h"
 #include "shell/LookAndFeel.h"
 #include "shell/Palette.h"
+#include "shell/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 TEST (Palette, ColoursAreOpaqueAndExact)
 {
@@ -106,4 +111,47 @@ TEST_F (FontResolution, FontsCachedBeforeTheScreenStillGetTheEmbeddedFace)
     EXPECT_EQ (juce::Font (14.0f).getTypefacePtr().get(), regular.get());
     EXPECT_EQ (juce::Font ("Sans", 9.0f, juce::Font::italic).getTypefacePtr().get(), regular.get());
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &access.lookAndFeel());
+}
+
+// Making the embedded faces must not have the framework open every font file of the
+// machine first, and must leave the font path variable as the caller had it, for the
+// programs the installer starts. Every font the program draws still comes out in the
+// embedded face, fallback included, although the framework then knows no system font.
+TEST_F (FontResolution, EmbeddedFacesNeedNoSystemFontsAndLeaveTheFontPathAlone)
+{
+    const juce::File probe (OV_FONT_PROBE);
+    ASSERT_TRUE (probe.existsAsFile());
+
+    // A font of the user's own, where the framework would find it.
+    const auto userFonts = home.getChildFile (".fonts");
+    ASSERT_TRUE (userFonts.createDirectory());
+    ASSERT_TRUE (
+        userFonts.getChildFile ("Extra.otf")
+            .replaceWithData (BinaryData::SFProRoundedSemibold_otf, (size_t) BinaryData::SFProRoundedSemibold_otfSize));
+
+    const std::optional<std::string> callerPaths[] = {std::nullopt, userFonts.getFullPathName().toStdString()};
+
+    for (const auto& callerPath : callerPaths)
+    {
+        SCOPED_TRACE (callerPath.value_or ("<unset>"));
+        const ScopedEnvironmentVariable callerSetting ("JUCE_FONT_PATH", callerPath);
+
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (probe.getFullPathName()));
+        auto lines = juce::StringArray::fromLines (child.readAllProcessOutput().trimEnd());
+        EXPECT_EQ (child.getExitCode(), 0u);
+
+        // A debug build of the framework may print lines of its own first.
+        lines.removeRange (0, lines.size() - 9);
+        const juce::StringArray expected{"listed 0",
+                                         juce::String ("path ") + callerPath.value_or ("<unset>"),
+                                         "default embedded drawn",
+                                         "bold-italic-serif embedded drawn",
+                                         "monospaced embedded drawn",
+                                         "unknown-family embedded drawn",
+                                         "fallback embedded drawn",
+                                         "popup-menu embedded drawn",
+                                         "text-editor embedded drawn"};
+        EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+    }
 }
