@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Benchmark (not a test): time from exec to the first painted window, measured from
-# outside by tools/startup_probe.c in a private X server with openbox. Three variants
-# run alternately, in a new order each round: a bare JUCE window that only fills itself
+# outside by tools/startup_probe.c in a private X server with openbox (as the end-to-end
+# tests run, through tests/e2e/run-in-x.sh). Three variants run alternately, in a new
+# order each round: a bare JUCE window that only fills itself
 # (tools/bench_bare_window.cpp), ov_installer with the fonts the machine has, and
 # ov_installer with 400 extra font files in ~/.fonts. Every variant gets a scratch home
 # folder; the real one is never touched. Prints the median of each and the two ratios
-# of the run with extra fonts, against the plain run (target at most 1.1) and against
+# of the run with extra fonts: against the plain run (target at most 1.1) and against
 # the bare window (target at most 1.3).
 #
 # usage: tools/bench-startup.sh [rounds] [scratch-folder]
@@ -25,8 +26,13 @@ extra_fonts=400
 
 if [ -z "${OV_BENCH_STARTUP_SCRATCH:-}" ]; then
     rounds=${1:-9}
-    scratch=${2:-$(mktemp -d "${TMPDIR:-/tmp}/ov_bench.XXXXXX")}
-    mkdir -p "$scratch"
+    if [ -n "${2:-}" ]; then
+        scratch=$2
+        mkdir -p "$scratch"
+    else
+        scratch=$(mktemp -d "${TMPDIR:-/tmp}/ov_bench.XXXXXX")
+        trap 'rm -rf "$scratch"' EXIT
+    fi
 
     cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build --target ov_installer ov_bench_bare_window ov_startup_probe >/dev/null
@@ -43,7 +49,9 @@ if [ -z "${OV_BENCH_STARTUP_SCRATCH:-}" ]; then
         cp "$source" "$scratch/fonts/.fonts/extra-$i-$(basename "$source")"
     done
     echo "installer: $installer ($(stat -c %s "$installer") bytes)"
-    echo "extra fonts: $extra_fonts copies of ${#sources[@]} files, $(du -sh "$scratch/fonts/.fonts" | cut -f1)"
+    echo "machine fonts: $(find /usr/share/fonts /usr/local/share/fonts -type f \
+        \( -name '*.ttf' -o -name '*.otf' -o -name '*.pfb' -o -name '*.pcf' \) 2>/dev/null | wc -l) files;" \
+        "extra fonts: $extra_fonts copies of ${#sources[@]} files, $(du -sh "$scratch/fonts/.fonts" | cut -f1)"
 
     OV_BENCH_STARTUP_SCRATCH=$scratch OV_BENCH_ROUNDS=$rounds OV_BENCH_BUILD=$root/build \
         tests/e2e/run-in-x.sh "$0" "$installer"
@@ -51,26 +59,17 @@ if [ -z "${OV_BENCH_STARTUP_SCRATCH:-}" ]; then
 fi
 
 # From here on inside the private X server; $1 is the installer.
-source "$root/tests/e2e/lib.sh"
+installer=$1
 scratch=$OV_BENCH_STARTUP_SCRATCH
-build=$OV_BENCH_BUILD
-
-# Where the window manager puts the client area of a 600 by 600 window.
-APP_HOME_OVERRIDE=$scratch/plain start_app
-wid=$(window_of "$APP_PID") || { echo "the installer's window did not appear"; exit 1; }
-read -r x y _ _ <<<"$(client_geometry "$wid" 600x600)"
-kill -INT "$APP_PID"
-wait_exit "$APP_PID"
+probe=$OV_BENCH_BUILD/ov_startup_probe
+bare=$OV_BENCH_BUILD/ov_bench_bare_window
 
 variants=(bare plain fonts)
 run() { # run <variant> -> milliseconds
     case $1 in
-        bare) HOME=$scratch/plain "$build/ov_startup_probe" --origin "$x,$y" $timeout_ms "$bare_frame" \
-                  "$build/ov_bench_bare_window" ;;
-        plain) HOME=$scratch/plain "$build/ov_startup_probe" --origin "$x,$y" $timeout_ms "$installer_frame" \
-                   "$PROGRAM" ;;
-        fonts) HOME=$scratch/fonts "$build/ov_startup_probe" --origin "$x,$y" $timeout_ms "$installer_frame" \
-                   "$PROGRAM" ;;
+        bare) HOME=$scratch/plain "$probe" $timeout_ms "$bare_frame" "$bare" ;;
+        plain) HOME=$scratch/plain "$probe" $timeout_ms "$installer_frame" "$installer" ;;
+        fonts) HOME=$scratch/fonts "$probe" $timeout_ms "$installer_frame" "$installer" ;;
     esac
 }
 
