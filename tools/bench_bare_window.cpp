@@ -1,10 +1,12 @@
 // Benchmark reference, not part of the installer: the least a JUCE program can show, a
 // 600 by 600 window with the native title bar whose content only fills itself with one
 // colour. tools/bench-startup.sh starts it alternately with ov_installer to compare
-// start-up times. The window is built in the same steps as the installer's own, so the
-// two differ only in their content.
+// start-up times. The window is built by the installer's own code, so the two differ
+// only in their content.
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "shell/MainWindowSetup.h"
 
 namespace
 {
@@ -38,13 +40,7 @@ private:
                                   juce::ResizableWindow::backgroundColourId),
                               DocumentWindow::allButtons, false)
         {
-            setUsingNativeTitleBar (true);
-            setContentOwned (new FilledComponent(), true);
-            setResizable (true, true);
-            getConstrainer()->setFixedAspectRatio (1.0);
-            centreWithSize (getWidth(), getHeight());
-            addToDesktop();
-            setVisible (true);
+            showAsMainWindow (*this, new FilledComponent());
         }
 
         void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
