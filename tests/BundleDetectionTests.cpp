@@ -56,9 +56,6 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
 
     const Case cases[] = {
         {"no module information", nullptr, "", false},
-        {"a folder in its place", [] (const juce::File& f) { f.createDirectory(); }, "", false},
-        {"a link to nowhere in its place",
-         [] (const juce::File& f) { f.getSiblingFile ("gone").createSymbolicLink (f, true); }, "", false},
         {"empty", text (""), "", false},
         {"not JSON", text ("Version = 0.5"), "", false},
         {"an array at the top", text ("[{\"Version\": \"0.5\"}]"), "", false},
@@ -101,6 +98,24 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
         EXPECT_TRUE (state.isInstalled);
         EXPECT_EQ (state.installedVersion, juce::String (c.version));
         EXPECT_EQ (state.needsUpdate, c.needsUpdate);
+    }
+}
+
+// The screen reads the module information at every paint, so an entry that makes a
+// reader wait would freeze the window.
+TEST_F (BundleDetection, OddEntriesInPlaceOfTheModuleInformationDeclareNoVersion)
+{
+    for (const auto& c : oddEntries())
+    {
+        SCOPED_TRACE (c.what);
+        freshHome();
+        c.make (moduleInfo());
+
+        const FailIfStuck watchdog (10);
+        const auto state = detect (vst3);
+        EXPECT_TRUE (state.isInstalled);
+        EXPECT_EQ (state.installedVersion, "");
+        EXPECT_FALSE (state.needsUpdate);
     }
 }
 

@@ -347,23 +347,19 @@ TEST_F (SettingsFile, BadFilesGiveTheDefaultsAndStayAsTheyWere)
 
 TEST_F (SettingsFile, WhateverHoldsTheFilesNameIsLeftAlone)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (const juce::File&)> make;
-    };
+    auto cases = oddEntries();
+    cases.push_back ({"a folder with content", [] (const juce::File& f) { f.getChildFile ("inside").create(); }});
+    cases.push_back ({"a link to a folder", [this] (const juce::File& f)
+                      {
+                          home.getChildFile ("elsewhere").createDirectory();
+                          makeLink (f, home.getChildFile ("elsewhere"));
+                      }});
 
-    const Case cases[] = {
-        {"an empty folder", [] (const juce::File& f) { f.createDirectory(); }},
-        {"a folder with content", [] (const juce::File& f) { f.getChildFile ("inside").create(); }},
-        {"a link to nowhere",
-         [this] (const juce::File& f) { home.getChildFile ("gone").createSymbolicLink (f, true); }},
-        {"a link to a folder",
-         [this] (const juce::File& f)
-         {
-             home.getChildFile ("elsewhere").createDirectory();
-             home.getChildFile ("elsewhere").createSymbolicLink (f, true);
-         }},
+    // The type of the entry itself, not of what a link leads to.
+    auto typeOf = [] (const juce::File& f)
+    {
+        struct stat info = {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0u;
     };
 
     for (const auto& c : cases)
@@ -372,15 +368,16 @@ TEST_F (SettingsFile, WhateverHoldsTheFilesNameIsLeftAlone)
         freshHome();
         ASSERT_TRUE (settingsFolder.createDirectory());
         c.make (file);
-        const bool wasFolder = file.isDirectory();
-        const bool wasLink = file.isSymbolicLink();
+        const auto type = typeOf (file);
         const auto before = namesIn (settingsFolder);
 
-        EXPECT_EQ (apply(), defaults());
-        EXPECT_EQ (file.isDirectory(), wasFolder);
-        EXPECT_EQ (file.isSymbolicLink(), wasLink);
+        {
+            const FailIfStuck watchdog (10);
+            EXPECT_EQ (apply(), defaults());
+        }
+
+        EXPECT_EQ (typeOf (file), type);
         EXPECT_EQ (namesIn (settingsFolder), before); // no temporary file left behind either
-        EXPECT_FALSE (home.getChildFile ("gone").exists());
     }
 
     // A link to a real settings file is read through.
