@@ -1,5 +1,6 @@
 #include "installer/Settings.h"
 
+#include "installer/HomeFolder.h"
 #include "installer/SmallTextFile.h"
 
 #include <cerrno>
@@ -116,6 +117,7 @@ void writeSettings (const juce::File& file, const std::array<juce::File, 3>& for
     root.writeTo (text, juce::XmlElement::TextFormat());
     createWholeFile (file, text.getMemoryBlock());
 }
+
 } // namespace
 
 juce::File folderFromSetting (const juce::String& text)
@@ -123,24 +125,16 @@ juce::File folderFromSetting (const juce::String& text)
     if (text.isEmpty())
         return {};
 
-    auto within = [] (const juce::File& base, const juce::String& relativePath) -> juce::File
-    {
-        if (base.getFullPathName().isEmpty())
-            return {};
-
-        return base.getChildFile (relativePath);
-    };
-
     if (text == "~" || text.startsWith ("~/"))
-        return within (juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                       text.substring (1).trimCharactersAtStart ("/"));
+        return folderInHome (userHomeFolder(), text.substring (1));
 
     if (text.startsWithChar ('/'))
         return juce::File (text);
 
     // The "./" keeps a leading "~name" relative: the framework would take it for another
     // user's home folder.
-    return within (juce::File::getCurrentWorkingDirectory(), "./" + text);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    return cwd.getFullPathName().isEmpty() ? juce::File() : cwd.getChildFile ("./" + text);
 }
 
 void applySettingsFile (const juce::File& settingsFolder, std::array<juce::File, 3>& formatFolders)

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "Unprivileged.h"
+#include "installer/HomeFolder.h"
 #include "installer/Settings.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <pwd.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -213,6 +215,13 @@ TEST_F (SettingsFile, ReadsTheThreePathsAndCreatesWhatIsMissing)
         {"tilde alone, parent folders",
          "<S VST3_Path=\"~\" CLAP_Path=\"..\" LV2_Path=\"~/x/../other\"/>",
          {"$HOME", "$HOME", "$HOME/other"}},
+        // The framework reads a component "~name" as that user's home folder.
+        {"after \"~/\" a tilde with a name is a name inside the home folder",
+         "<S VST3_Path=\"~/~root/probe\" CLAP_Path=\"~/~\" LV2_Path=\"~//~root\"/>",
+         {"$HOME/~root/probe", "$HOME/~", "$HOME/~root"}},
+        {"parent folders after \"~/\" stop at the home folder",
+         "<S VST3_Path=\"~/..\" CLAP_Path=\"~/../x\" LV2_Path=\"~/a/../../../b/./c/..\"/>",
+         {"$HOME", "$HOME/x", "$HOME/b"}},
         {"a tilde with a name is just a relative path",
          "<S VST3_Path=\"~root/v\" CLAP_Path=\"~x\" LV2_Path=\"~x/../y\"/>",
          {"$CWD/~root/v", "$CWD/~x", "$CWD/y"}},
@@ -296,6 +305,99 @@ TEST_F (SettingsFile, CreatesMissingFoldersInFormatOrder)
     close (watch);
     EXPECT_EQ (created, juce::StringArray ("v", "c", "l"));
     EXPECT_TRUE (home.getChildFile ("l/x").isDirectory());
+}
+
+// "~/~name" once named that user's home folder, and INSTALL would then replace bundles
+// there. Another user's home must stay untouched whatever the file says.
+TEST_F (SettingsFile, ATildePathNeverLeavesTheHomeFolder)
+{
+    const auto* root = ::getpwnam ("root");
+    ASSERT_NE (root, nullptr);
+    const auto rootHome = juce::File (root->pw_dir);
+    const auto probe = rootHome.getChildFile ("ov_settings_probe");
+    ASSERT_FALSE (probe.exists());
+
+    writeBytes (file, "<S VST3_Path=\"~/~root/ov_settings_probe\" CLAP_Path=\"~/~root\" "
+                      "LV2_Path=\"~/../../~root/ov_settings_probe\"/>");
+    const auto folders = apply();
+
+    const auto h = home.getFullPathName();
+    EXPECT_EQ (folders[0].getFullPathName(), h + "/~root/ov_settings_probe");
+    EXPECT_EQ (folders[1].getFullPathName(), h + "/~root");
+    EXPECT_EQ (folders[2].getFullPathName(), h + "/~root/ov_settings_probe");
+    EXPECT_TRUE (folders[0].isDirectory());
+    EXPECT_FALSE (probe.exists());
+    probe.deleteFile(); // had it been created after all
+}
+
+TEST (HomeFolder, FromHomeElseTheUserDatabaseElseNone)
+{
+    struct Case
+    {
+        const char* home;     // null: unset
+        const char* database; // null: no entry
+        const char* expected; // "" for none
+    };
+
+    const Case cases[] = {
+        {"/home/me", "/db", "/home/me"},
+        {"/home/me/", nullptr, "/home/me"},
+        {"/", nullptr, "/"},
+        {"", "/db", "/db"},
+        {nullptr, "/db", "/db"},
+        {"relative", "/db", "/db"}, // not a place of its own
+        {"~root", "/db", "/db"},    // not another user's home folder
+        {"", nullptr, ""},
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+        {"", "relative", ""},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.home ? c.home : "(unset)") + ", " + (c.database ? c.database : "(none)"));
+        const auto home = homeFolderFrom (c.home, c.database);
+        EXPECT_EQ (home.getFullPathName(), juce::String (c.expected));
+
+        // Without a home folder nothing lies under the file-system root instead.
+        for (const char* place : {".vst3", "Music/Orvane", ""})
+            EXPECT_EQ (folderInHome (home, place), *c.expected ? home.getChildFile (place) : juce::File());
+    }
+}
+
+// An empty or missing HOME made the default folders "/.vst3", "/.clap" and "/.lv2".
+TEST_F (SettingsFile, AnEmptyOrMissingHomeTakesTheUserDatabasesHome)
+{
+    const auto* user = ::getpwuid (::geteuid());
+    ASSERT_NE (user, nullptr);
+    const juce::File databaseHome (user->pw_dir);
+
+    for (const bool unset : {false, true})
+    {
+        SCOPED_TRACE (unset ? "unset" : "empty");
+
+        if (unset)
+            unsetenv ("HOME");
+        else
+            setenv ("HOME", "", 1);
+
+        EXPECT_EQ (userHomeFolder(), databaseHome);
+        EXPECT_EQ (folderFromSetting ("~/x"), databaseHome.getChildFile ("x"));
+
+        // The screen only looks at the real home folder here, unless the maker's folder
+        // is there: then it would read or write the user's settings, so it is not built.
+        if (databaseHome.getChildFile (settingsFolderInHome).exists())
+            continue;
+
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+        EXPECT_EQ (access.formatFolder (0), databaseHome.getChildFile (".vst3"));
+        EXPECT_EQ (access.formatFolder (1), databaseHome.getChildFile (".clap"));
+        EXPECT_EQ (access.formatFolder (2), databaseHome.getChildFile (".lv2"));
+        EXPECT_EQ (access.settingsFolder(), databaseHome.getChildFile ("Music/Orvane"));
+    }
+
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 }
 
 TEST_F (SettingsFile, BadFilesGiveTheDefaultsAndStayAsTheyWere)
