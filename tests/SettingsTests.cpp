@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <pwd.h>
@@ -231,6 +232,10 @@ TEST_F (SettingsFile, ReadsTheThreePathsAndCreatesWhatIsMissing)
         {"other attributes, children, comments and text are ignored",
          "<!-- c --><S Other=\"1\" LV2_Path=\"$HOME/l\"><child VST3_Path=\"/no\"/>text</S>",
          {"", "", "$HOME/l"}},
+        {"markup that only looks like a closing tag",
+         "<?pi a?>\n<!-- <S/> --><S VST3_Path=\"$HOME/a>b/>c\" CLAP_Path='$HOME/c\"/>'>"
+         "<![CDATA[</S>]]><!-- </S> --><c LV2_Path=\"/no\"></c >text></S >",
+         {"$HOME/a>b/>c", "$HOME/c\"/>", ""}},
         {"content after the element is ignored", "<S VST3_Path=\"$HOME/v\"/>\n<more/> trailing", {"$HOME/v", "", ""}},
     };
 
@@ -305,6 +310,70 @@ TEST_F (SettingsFile, CreatesMissingFoldersInFormatOrder)
     close (watch);
     EXPECT_EQ (created, juce::StringArray ("v", "c", "l"));
     EXPECT_TRUE (home.getChildFile ("l/x").isDirectory());
+}
+
+// A file cut short, by a full disk or an editor that stopped half way, is not a file
+// whose remaining paths are absent: every format keeps its default folder.
+TEST_F (SettingsFile, AFileCutShortGivesTheDefaultsAndStaysAsItWas)
+{
+    const auto h = home.getFullPathName().toStdString();
+    const auto whole = expectedFile (h + "/v", h + "/c", h + "/l", "CV|L");
+
+    struct Case
+    {
+        const char* what;
+        const char* mark;
+        bool after; // cut after the first occurrence of the mark, or before it
+    };
+
+    const Case cases[] = {
+        {"inside the declaration", "<?xml ver", true},
+        {"after the declaration", "?>\r\n\r\n", true},
+        {"inside the root's name", "<Stashkeep_Sett", true},
+        {"after the root's name", "<Stashkeep_Settings", true},
+        {"inside the note", "are the paths", true},
+        {"after the note", "written.\"", true},
+        {"just before CLAP_Path", "CLAP_Path", false},
+        {"after an equals sign", "CLAP_Path=", true},
+        {"inside the VST3 value", "VST3_Path=\"/", true},
+        {"after the VST3 value", "/v\"", true},
+        {"just before the closing", "/>", false},
+        {"between the slash and the bracket", ">\r\n", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        freshHome();
+        const auto at = whole.find (c.mark);
+        ASSERT_NE (at, std::string::npos);
+        const auto cut = whole.substr (0, at + (c.after ? std::strlen (c.mark) : 0));
+        writeBytes (file, cut);
+
+        EXPECT_EQ (apply(), defaults());
+        EXPECT_EQ (bytesOf (file), cut);
+        EXPECT_EQ (namesIn (home), juce::StringArray ("Music"));
+    }
+
+    // The whole file, and the whole file without its last line end, are read.
+    for (const auto& complete : {whole, whole.substr (0, whole.size() - 2)})
+    {
+        freshHome();
+        writeBytes (file, complete);
+        EXPECT_EQ (apply(), (Folders{home.getChildFile ("v"), home.getChildFile ("c"), home.getChildFile ("l")}));
+    }
+
+    // Root elements with content: an end tag cut short, or another element's, is no end.
+    for (const std::string content : {"<S VST3_Path=\"~/v\">", "<S VST3_Path=\"~/v\"></S", "<S VST3_Path=\"~/v\"></T>",
+                                      "<S VST3_Path=\"~/v\"><a></S></a>", "<S VST3_Path=\"~/v\"><![CDATA[</S>",
+                                      "<S VST3_Path=\"~/v\"><!-- </S>", "<S VST3_Path=~/v/>", "<S VST3_Path/>"})
+    {
+        SCOPED_TRACE (content);
+        freshHome();
+        writeBytes (file, content);
+        EXPECT_EQ (apply(), defaults());
+        EXPECT_FALSE (home.getChildFile ("v").exists());
+    }
 }
 
 // "~/~name" once named that user's home folder, and INSTALL would then replace bundles
