@@ -18,9 +18,9 @@ struct JsonScan
     juce::String numbersAsText; // only when asked for
 };
 
-// Walks JSON text as the framework's reader splits it: strings in either quote (which
-// it accepts both) with backslash escapes, and everything outside them, where brackets
-// nest. On request it also gives the text with every number outside strings put in
+// Walks JSON text as the framework's reader splits it: strings in either quote (the
+// reader accepts both) with backslash escapes, and everything outside them, where
+// brackets nest. On request it also gives the text with every number outside strings put in
 // double quotes exactly as written, so that the reader keeps the number as text: it
 // reads integers into 64 bits without an overflow check, and it drops the way a
 // number is written ("1.50" becomes 1.5).

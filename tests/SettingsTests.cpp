@@ -465,8 +465,6 @@ TEST_F (SettingsFile, AnEmptyOrMissingHomeTakesTheUserDatabasesHome)
         EXPECT_EQ (access.formatFolder (2), databaseHome.getChildFile (".lv2"));
         EXPECT_EQ (access.settingsFolder(), databaseHome.getChildFile ("Music/Orvane"));
     }
-
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 }
 
 TEST_F (SettingsFile, BadFilesGiveTheDefaultsAndStayAsTheyWere)
