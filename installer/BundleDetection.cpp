@@ -9,17 +9,31 @@ constexpr int vst3Format = 0;
 
 // The framework's JSON reader recurses once per nested array or object; module
 // information nests a few levels, so anything far deeper is not parsed at all rather
-// than allowed to overflow the stack during a paint. Brackets inside strings (either
-// quote, as the reader accepts both) do not count.
+// than allowed to overflow the stack during a paint.
 constexpr int maxJsonNesting = 256;
 
-bool isNestedTooDeeply (const juce::String& json)
+struct JsonScan
 {
+    bool nestedTooDeeply = false;
+    juce::String numbersAsText; // only when asked for
+};
+
+// Walks JSON text as the framework's reader splits it: strings in either quote (the
+// reader accepts both) with backslash escapes, and everything outside them, where
+// brackets nest. On request it also gives the text with every number outside strings put in
+// double quotes exactly as written, so that the reader keeps the number as text: it
+// reads integers into 64 bits without an overflow check, and it drops the way a
+// number is written ("1.50" becomes 1.5).
+JsonScan scanJson (const juce::String& json, bool quoteNumbers)
+{
+    JsonScan scan;
     int depth = 0;
     juce::juce_wchar quote = 0;
+    auto copiedUpTo = json.getCharPointer();
 
     for (auto p = json.getCharPointer(); !p.isEmpty();)
     {
+        const auto start = p;
         const auto c = p.getAndAdvance();
 
         if (quote != 0)
@@ -36,15 +50,42 @@ bool isNestedTooDeeply (const juce::String& json)
         else if (c == '[' || c == '{')
         {
             if (++depth > maxJsonNesting)
-                return true;
+            {
+                scan.nestedTooDeeply = true;
+                return scan;
+            }
         }
         else if (c == ']' || c == '}')
         {
             --depth;
         }
+        else if (quoteNumbers && (c == '-' || juce::CharacterFunctions::isDigit (c)))
+        {
+            // The reader allows blanks after a minus; a number ends where a blank, a
+            // comma or a closing bracket follows.
+            if (c == '-')
+                p = p.findEndOfWhitespace();
+
+            while (!p.isEmpty() && !p.isWhitespace() && *p != ',' && *p != '}' && *p != ']')
+                ++p;
+
+            scan.numbersAsText.appendCharPointer (copiedUpTo, start);
+            scan.numbersAsText << '"' << juce::String (start, p) << '"';
+            copiedUpTo = p;
+        }
     }
 
-    return false;
+    if (quoteNumbers)
+        scan.numbersAsText.appendCharPointer (copiedUpTo);
+
+    return scan;
+}
+
+juce::var topLevelVersion (const juce::String& json)
+{
+    const auto parsed = juce::JSON::parse (json);
+    const auto* object = parsed.getDynamicObject();
+    return object != nullptr ? object->getProperty ("Version") : juce::var();
 }
 } // namespace
 
@@ -70,18 +111,22 @@ juce::String readModuleInfoVersion (const juce::File& vst3Bundle)
 
     const auto text = readSmallTextFile (info);
 
-    if (!text.has_value() || isNestedTooDeeply (*text))
+    if (!text.has_value() || scanJson (*text, false).nestedTooDeeply)
         return {};
 
-    const auto json = juce::JSON::parse (*text);
-    const auto* object = json.getDynamicObject();
+    const auto version = topLevelVersion (*text);
 
-    if (object == nullptr)
-        return {};
+    // A number is shown as it is written. The same document with its numbers quoted has
+    // the same members, so the same "Version" (the last, as for the reader); anything
+    // but text there declares no version.
+    if (version.isInt() || version.isInt64() || version.isDouble())
+    {
+        const auto asWritten = topLevelVersion (scanJson (*text, true).numbersAsText);
+        return asWritten.isString() ? asWritten.toString() : juce::String();
+    }
 
     // An object or array has no text form of its own (the framework would give its
     // memory address or "[Array]"): such a "Version" declares no version.
-    const auto& version = object->getProperty ("Version");
     return version.isObject() || version.isArray() ? juce::String() : version.toString();
 }
 

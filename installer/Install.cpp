@@ -3,175 +3,221 @@
 #include "BinaryData.h"
 #include "installer/BundleDetection.h"
 #include "installer/MainComponent.h"
+#include "installer/WorkFolder.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 
 namespace
 {
-// The embedded archives lie in the program's read-only data. Once one has been copied,
-// its resident pages are handed back, so that reading all three does not leave all
-// three resident; should they be read again, the system maps them in again from the
-// executable. Only whole pages inside the archive are touched.
-void releaseEmbeddedPages (const Archive& archive)
+// One format on its way in: its folder, opened once so that every step below works in
+// the same folder whatever happens to its path, the archive's entries, and the work
+// folder in which the new bundle is put together.
+struct Stage
 {
-    if (! archive.embedded || archive.data == nullptr)
+    UniqueFd parent; // declared first, so it is closed after the work folder is removed
+    std::string bundleName;
+    const Archive* archive = nullptr;
+    std::optional<std::vector<ZipEntryInfo>> entries;
+    std::optional<WorkFolder> work;
+    std::optional<mode_t> bundleMode; // set once the new bundle is complete
+};
+
+Stage prepare (const juce::File& bundleFile, const Archive& archive)
+{
+    Stage stage;
+    stage.archive = &archive;
+
+    if (bundleFile == juce::File())
+        return stage;
+
+    const auto folder = bundleFile.getParentDirectory();
+
+    if (folder.createDirectory().failed())
+        return stage;
+
+    stage.parent = openFolder (folder.getFullPathName().toStdString());
+    stage.bundleName = bundleFile.getFileName().toStdString();
+    stage.entries = readZipDirectory (reinterpret_cast<const unsigned char*> (archive.data), archive.size);
+    return stage;
+}
+
+// Runs on any thread: touches nothing but its own stage, the disk and the shared budget.
+void unpack (Stage& stage, InflateBudget& budget)
+{
+    if (!stage.parent.isValid() || !stage.entries.has_value())
         return;
 
-    const auto page = (std::uintptr_t) ::sysconf (_SC_PAGESIZE);
-    const auto start = (std::uintptr_t) archive.data;
-    const auto begin = (start + page - 1) & ~(page - 1);
-    const auto end = (start + archive.size) & ~(page - 1);
+    removeLeftovers (stage.parent.get(), stage.bundleName);
+    stage.work = WorkFolder::create (stage.parent.get(), stage.bundleName);
 
-    if (end > begin)
-        ::madvise (reinterpret_cast<void*> (begin), end - begin, MADV_DONTNEED);
+    if (!stage.work.has_value())
+        return;
+
+    try
+    {
+        stage.bundleMode = unpackBundle (*stage.archive, *stage.entries, stage.work->fd(), stage.bundleName, budget);
+    }
+    catch (const std::bad_alloc&)
+    {
+        stage.bundleMode.reset();
+    }
 }
 
-// Also true for a symbolic link whose target is gone: it still occupies the place.
-bool isOccupied (const juce::File& f)
+// For file systems that cannot exchange two entries: the old bundle is moved into the
+// work folder, the new one into its place, and the old one back if that fails.
+bool replaceByTwoRenames (int work, int parent, const std::string& name)
 {
-    return f.exists() || f.isSymbolicLink();
+    const auto aside = name + ".old";
+    const bool hadOld = ::renameat (parent, name.c_str(), work, aside.c_str()) == 0;
+
+    if (!hadOld && errno != ENOENT)
+        return false;
+
+    if (::renameat (work, name.c_str(), parent, name.c_str()) == 0)
+        return true;
+
+    if (hadOld)
+        ::renameat (work, aside.c_str(), parent, name.c_str());
+
+    return false;
 }
 
-// A hidden name next to the bundle that can never be taken for the bundle itself.
-juce::File hiddenSibling (const juce::File& bundleFile, const juce::String& tag)
+// Exchanges the new bundle in the work folder with whatever is at its place, in one
+// step; the old one is left in the work folder.
+bool exchangeIntoPlace (int work, int parent, const std::string& name)
 {
-    return bundleFile.getSiblingFile ("." + bundleFile.getFileName() + tag
-                                      + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-}
+    const auto* entry = name.c_str();
 
-// A new, empty staging folder in the bundle's own folder, so that the finished bundle
-// moves into place by renaming, on the same file system.
-juce::File makeStagingFolder (const juce::File& bundleFile)
-{
+    // Another instance may empty or fill the place between two attempts.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto staging = hiddenSibling (bundleFile, ".staging-");
+        if (::renameat2 (work, entry, parent, entry, RENAME_EXCHANGE) == 0)
+            return true;
 
-        if (::mkdir (staging.getFullPathName().toRawUTF8(), 0700) == 0)
-            return staging;
+        const int exchangeError = errno;
 
-        if (errno != EEXIST)
-            break;
-    }
-
-    return {};
-}
-
-bool renameFile (const juce::File& from, const juce::File& to)
-{
-    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
-}
-
-// Unpacks every entry into folder and gives it the permissions the archive records
-// (the framework's reader leaves them at the umask's default, so libraries would lose
-// their execute bits). True only when every entry came out whole.
-bool unpackInto (const juce::File& folder, const juce::MemoryBlock& archiveCopy)
-{
-    // Reads the copy in place; the reader owns the stream and deletes it with itself.
-    juce::ZipFile zip (new juce::MemoryInputStream (archiveCopy, false), true);
-
-    if (zip.getNumEntries() == 0 || zip.uncompressTo (folder, true).failed())
-        return false;
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto* entry = zip.getEntry (i);
-        const auto target = folder.getChildFile (entry->filename);
-
-        if (entry->isSymbolicLink)
+        if (exchangeError == ENOENT)
         {
-            if (! target.isSymbolicLink())
-                return false;
+            if (::renameat2 (work, entry, parent, entry, RENAME_NOREPLACE) == 0)
+                return true;
 
-            continue; // a link has no permissions of its own; chmod would reach its target
+            if (errno == EEXIST)
+                continue;
+
+            return errno == EINVAL && ::renameat (work, entry, parent, entry) == 0;
         }
 
-        // A damaged deflate stream ends early without an error from the reader: the
-        // size tells.
-        const bool whole = entry->filename.endsWithChar ('/')
-                               ? target.isDirectory()
-                               : target.existsAsFile() && target.getSize() == entry->uncompressedSize;
+        // Moving an old bundle folder out rewrites its "..": it must be writable.
+        if (exchangeError == EACCES && makeOwnFolderWritable (parent, name))
+            continue;
 
-        if (! whole)
-            return false;
-
-        const auto mode = (mode_t) ((entry->externalFileAttributes >> 16) & 0777);
-
-        if (mode != 0 && ::chmod (target.getFullPathName().toRawUTF8(), mode) != 0)
-            return false;
+        return exchangeError == EINVAL && replaceByTwoRenames (work, parent, name);
     }
 
-    return true;
+    return false;
 }
 
-// Puts the finished bundle at bundleFile. Whatever was there is first moved aside in the
-// same folder and only deleted once the new bundle is in place; if that fails, it goes
-// back where it was.
-bool swapIntoPlace (const juce::File& newBundle, const juce::File& bundleFile)
+bool putInPlace (Stage& stage)
 {
-    if (! isOccupied (newBundle))
-        return false;
+    bool placed = false;
 
-    juce::File aside;
-
-    if (isOccupied (bundleFile))
+    if (stage.bundleMode.has_value() && stage.work.has_value())
     {
-        aside = hiddenSibling (bundleFile, ".old-");
+        placed = exchangeIntoPlace (stage.work->fd(), stage.parent.get(), stage.bundleName);
 
-        if (! renameFile (bundleFile, aside))
-            return false;
+        // A folder was kept writable for the move; now it gets what the archive records.
+        if (placed && (*stage.bundleMode & S_IWUSR) == 0)
+            ::fchmodat (stage.parent.get(), stage.bundleName.c_str(), *stage.bundleMode, 0);
     }
 
-    if (! renameFile (newBundle, bundleFile))
-    {
-        if (aside != juce::File())
-            renameFile (aside, bundleFile);
+    stage.work.reset(); // deletes the old bundle, or what was put together of the new one
+    return placed;
+}
 
-        return false;
+std::size_t usableCores()
+{
+    cpu_set_t cores;
+    return ::sched_getaffinity (0, sizeof (cores), &cores) == 0 ? (std::size_t) std::max (1, CPU_COUNT (&cores)) : 1;
+}
+
+// Calls work(0) ... work(count - 1), spread over as many threads as there are cores to
+// run them; this thread takes its share too, so nothing is lost when no thread can start.
+template <typename Work> void runSideBySide (std::size_t count, Work&& work)
+{
+    std::atomic<std::size_t> next{0};
+    auto worker = [&]
+    {
+        for (auto k = next++; k < count; k = next++)
+            work (k);
+    };
+
+    std::vector<std::thread> helpers;
+
+    for (std::size_t t = 1; t < std::min (count, usableCores()); ++t)
+    {
+        try
+        {
+            helpers.emplace_back (worker);
+        }
+        catch (const std::system_error&)
+        {
+            break;
+        }
     }
 
-    // Removes a symbolic link itself, never what it points to.
-    if (aside != juce::File())
-        aside.deleteRecursively (false);
+    worker();
 
-    return true;
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+juce::Array<int> installSideBySide (const std::vector<int>& formats, const std::vector<juce::File>& bundleFiles,
+                                    const ArchiveTable& archives)
+{
+    std::vector<Stage> stages;
+    std::vector<std::vector<ZipEntryInfo>> directories;
+
+    for (size_t k = 0; k < formats.size(); ++k)
+    {
+        stages.push_back (prepare (bundleFiles[k], archives[(size_t) formats[k]]));
+
+        if (stages.back().entries.has_value())
+            directories.push_back (*stages.back().entries);
+    }
+
+    // Room for the largest entry unpacked whole, once at a time: the memory that one
+    // format alone would need.
+    InflateBudget budget (largestEntry (directories));
+    runSideBySide (stages.size(), [&] (std::size_t k) { unpack (stages[k], budget); });
+
+    juce::Array<int> failed;
+
+    for (size_t k = 0; k < stages.size(); ++k)
+        if (!putInPlace (stages[k]))
+            failed.add (formats[k]);
+
+    return failed;
 }
 } // namespace
 
 ArchiveTable embeddedArchives()
 {
-    return { { { BinaryData::vst3_zip, (size_t) BinaryData::vst3_zipSize, true },
-               { BinaryData::clap_zip, (size_t) BinaryData::clap_zipSize, true },
-               { BinaryData::lv2_zip, (size_t) BinaryData::lv2_zipSize, true } } };
+    return {{{BinaryData::vst3_zip, (size_t) BinaryData::vst3_zipSize, true},
+             {BinaryData::clap_zip, (size_t) BinaryData::clap_zipSize, true},
+             {BinaryData::lv2_zip, (size_t) BinaryData::lv2_zipSize, true}}};
 }
 
 bool installBundle (const juce::File& bundleFile, const Archive& archive)
 {
-    if (bundleFile == juce::File())
-        return false;
-
-    // The one copy of the archive, made before anything on disk changes.
-    const juce::MemoryBlock archiveCopy (archive.data, archive.size);
-    releaseEmbeddedPages (archive);
-
-    if (bundleFile.getParentDirectory().createDirectory().failed())
-        return false;
-
-    const auto staging = makeStagingFolder (bundleFile);
-
-    if (staging == juce::File())
-        return false;
-
-    const bool installed = unpackInto (staging, archiveCopy)
-                           && swapIntoPlace (staging.getChildFile (bundleFile.getFileName()), bundleFile);
-
-    staging.deleteRecursively (false);
-    return installed;
+    ArchiveTable archives;
+    archives[0] = archive;
+    return installSideBySide ({0}, {bundleFile}, archives).isEmpty();
 }
 
 bool removeBundle (const juce::File& bundleFile)
@@ -179,28 +225,64 @@ bool removeBundle (const juce::File& bundleFile)
     if (bundleFile == juce::File())
         return false;
 
-    bundleFile.deleteRecursively (false);
-    return ! isOccupied (bundleFile);
+    const auto parent = openFolder (bundleFile.getParentDirectory().getFullPathName().toStdString());
+
+    // No folder, or a file where the folder should be: there is no bundle to remove.
+    if (!parent.isValid())
+        return errno == ENOENT || errno == ENOTDIR;
+
+    const auto name = bundleFile.getFileName().toStdString();
+    removeLeftovers (parent.get(), name);
+
+    struct stat info
+    {
+    };
+
+    if (::fstatat (parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+
+    // Out of its place first, in one step; only then, in the work folder, deleted.
+    const auto work = WorkFolder::create (parent.get(), name);
+
+    if (!work.has_value())
+        return false;
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (::renameat (parent.get(), name.c_str(), work->fd(), name.c_str()) == 0 || errno == ENOENT)
+            return true;
+
+        if (errno != EACCES || !makeOwnFolderWritable (parent.get(), name))
+            break;
+    }
+
+    return false;
 }
 
 juce::Array<int> installFormats (std::array<bool, 3>& selected, const std::array<juce::File, 3>& formatFolders,
                                  const juce::String& productName, bool uninstall, const ArchiveTable& archives)
 {
-    juce::Array<int> failed;
+    std::vector<int> formats;
+    std::vector<juce::File> bundleFiles;
 
     for (size_t i = 0; i < selected.size(); ++i)
     {
-        if (! selected[i])
-            continue;
-
-        const auto bundleFile = bundleFileFor (formatFolders[i], productName, (int) i);
-        const bool done = uninstall ? removeBundle (bundleFile) : installBundle (bundleFile, archives[i]);
-
-        if (! done)
-            failed.add ((int) i);
-
-        selected[i] = false;
+        if (selected[i])
+        {
+            formats.push_back ((int) i);
+            bundleFiles.push_back (bundleFileFor (formatFolders[i], productName, (int) i));
+            selected[i] = false;
+        }
     }
+
+    if (!uninstall)
+        return installSideBySide (formats, bundleFiles, archives);
+
+    juce::Array<int> failed;
+
+    for (size_t k = 0; k < formats.size(); ++k)
+        if (!removeBundle (bundleFiles[k]))
+            failed.add (formats[k]);
 
     return failed;
 }

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "installer/BundleDetection.h"
+#include "installer/HomeFolder.h"
 #include "installer/Links.h"
 #include "installer/Settings.h"
 #include "panels/panel_changelog.h"
@@ -47,10 +48,11 @@ MainComponent::MainComponent()
 
     platformSuffix = " for Linux";
 
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    formatFolders[1] = home.getChildFile (".clap");
-    formatFolders[0] = home.getChildFile (".vst3");
-    formatFolders[2] = home.getChildFile (".lv2");
+    // Without a home folder the formats have no folder, as for an empty path setting.
+    const auto home = userHomeFolder();
+    formatFolders[1] = folderInHome (home, ".clap");
+    formatFolders[0] = folderInHome (home, ".vst3");
+    formatFolders[2] = folderInHome (home, ".lv2");
 
     productName = "Lumbra";
     productName = productName.replaceFirstOccurrenceOf ("_", " ");
@@ -59,7 +61,7 @@ MainComponent::MainComponent()
     productPageUrl = juce::URL (Links::productPage);
     manualUrl = juce::URL (Links::manual);
 
-    settingsFolder = home.getChildFile ("Music/Orvane");
+    settingsFolder = folderInHome (home, settingsFolderInHome);
 
     applySettingsFile (settingsFolder, formatFolders);
 

@@ -76,6 +76,7 @@ private:
     bool uninstallMode = false;
     bool installDone = false;
     bool installFailed = false; // some selected format could not be fully installed or removed
+    juce::String failureLine;   // names those formats; the status line's resting text from then on
     std::array<bool, 3> formatSelected {};
     std::array<juce::File, 3> formatFolders;
 

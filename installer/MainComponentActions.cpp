@@ -86,7 +86,11 @@ void MainComponent::installSelected (const ArchiveTable& archives)
     installButton->setVisible (false);
 
     // Hiding the INSTALL button reports its state change, which clears the status line,
-    // so the failure line goes in only now; a hidden button reports nothing further.
+    // so the failure line goes in only now. From here on it is what the line returns to
+    // whenever hover help would clear it.
     if (installFailed)
-        statusLabel->setText (installFailureLine (failed, uninstallMode), juce::dontSendNotification);
+    {
+        failureLine = installFailureLine (failed, uninstallMode);
+        statusLabel->setText (failureLine, juce::dontSendNotification);
+    }
 }

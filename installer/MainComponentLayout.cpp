@@ -42,13 +42,14 @@ void MainComponent::resized()
 }
 
 // Hover help: while the pointer is over a button its help shows in the status line;
-// when it is not, the line is cleared. SELECT ALL has no help and leaves the line alone.
-// The report never says which state the button is in, so only the pointer test counts.
+// when it is not, the line is cleared, or after a failed install shows which formats
+// failed. SELECT ALL has no help and leaves the line alone. The report never says which
+// state the button is in, so only the pointer test counts.
 void MainComponent::buttonStateChanged (juce::Button* button)
 {
     if (! button->isMouseOver (false))
     {
-        statusLabel->setText ({}, juce::dontSendNotification);
+        statusLabel->setText (failureLine, juce::dontSendNotification);
         return;
     }
 

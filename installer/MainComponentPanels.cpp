@@ -1,6 +1,7 @@
 #include "installer/MainComponent.h"
 
 #include "BinaryData.h"
+#include "installer/Settings.h"
 #include "panels/panel_changelog.h"
 #include "panels/panel_eula.h"
 #include "panels/panel_support.h"
@@ -32,7 +33,9 @@ void MainComponent::openSupportPanel()
     supportPanel = std::make_unique<panel_support>();
     addAndMakeVisible (*supportPanel);
     supportPanel->scale = scale;
-    supportPanel->settingsFolderPath = settingsFolder.getFullPathName();
+    // Without a home folder there is no settings file: name its usual place.
+    supportPanel->settingsFolderPath =
+        settingsFolder == juce::File() ? juce::String ("~/") + settingsFolderInHome : settingsFolder.getFullPathName();
     supportPanel->productName = productName;
     supportPanel->productVersion = productVersion;
     coverScreen (*this, *supportPanel, scale);

@@ -1,8 +1,10 @@
 #include "installer/Settings.h"
 
+#include "installer/HomeFolder.h"
 #include "installer/SmallTextFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,11 +46,158 @@ bool isSafeToParse (const juce::String& text)
     return true;
 }
 
+using TextPointer = juce::String::CharPointerType;
+
+bool startsWith (TextPointer p, const char* start)
+{
+    return p.compareUpTo (juce::CharPointer_ASCII (start), (int) std::strlen (start)) == 0;
+}
+
+// Moves p, which stands at the opener, past the end that follows it; false when there
+// is none.
+bool skipPast (TextPointer& p, const char* opener, const char* end)
+{
+    p += (int) std::strlen (opener);
+    const auto at = p.indexOf (juce::CharPointer_ASCII (end));
+
+    if (at < 0)
+        return false;
+
+    p += at + (int) std::strlen (end);
+    return true;
+}
+
+juce::String readName (TextPointer& p)
+{
+    const auto start = p;
+
+    auto endsName = [] (juce::juce_wchar c)
+    { return c == 0 || c == '<' || c == '>' || c == '/' || c == '=' || c == '\'' || c == '"'; };
+
+    while (!endsName (*p) && !p.isWhitespace())
+        ++p;
+
+    return {start, p};
+}
+
+// Reads a tag after its "<": the name, then attributes each with a quoted value, up to
+// ">" or "/>". False when the tag is cut short or an attribute is malformed.
+bool readStartTag (TextPointer& p, juce::String& name, bool& isEmptyElement)
+{
+    p = p.findEndOfWhitespace(); // the framework's reader allows blanks after "<"
+    name = readName (p);
+
+    if (name.isEmpty())
+        return false;
+
+    for (;;)
+    {
+        p = p.findEndOfWhitespace();
+        isEmptyElement = startsWith (p, "/>");
+
+        if (isEmptyElement || *p == '>')
+        {
+            p += isEmptyElement ? 2 : 1;
+            return true;
+        }
+
+        if (readName (p).isEmpty())
+            return false;
+
+        p = p.findEndOfWhitespace();
+
+        if (*p != '=')
+            return false;
+
+        p = (p + 1).findEndOfWhitespace();
+        const auto quote = *p;
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        for (++p; *p != quote; ++p)
+            if (p.isEmpty())
+                return false;
+
+        ++p;
+    }
+}
+
+// The framework's XML reader returns the root element of a document that ends inside
+// the root's start tag (after a complete attribute, say) or inside its end tag, without
+// an error: a file cut short would then read as one whose remaining paths are absent.
+// The document counts only when its root element is closed, by "/>" or by its own end
+// tag. Comments, processing instructions and CDATA are skipped whole, and quoted
+// attribute values may hold ">" or "/>".
+bool hasClosedRootElement (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    juce::StringArray openElements;
+
+    for (;;)
+    {
+        if (openElements.isEmpty())
+            p = p.findEndOfWhitespace(); // before the root, only markup may stand
+        else
+            while (!p.isEmpty() && *p != '<')
+                ++p;
+
+        if (*p != '<')
+            return false;
+
+        ++p;
+
+        if (startsWith (p, "!--"))
+        {
+            if (!skipPast (p, "!--", "-->"))
+                return false;
+        }
+        else if (startsWith (p, "?"))
+        {
+            if (!skipPast (p, "?", "?>"))
+                return false;
+        }
+        else if (startsWith (p, "![CDATA["))
+        {
+            if (openElements.isEmpty() || !skipPast (p, "![CDATA[", "]]>"))
+                return false;
+        }
+        else if (*p == '/')
+        {
+            ++p;
+            const auto name = readName (p);
+            p = p.findEndOfWhitespace();
+
+            if (*p != '>' || openElements.isEmpty() || openElements.strings.getLast() != name)
+                return false;
+
+            ++p;
+            openElements.strings.removeLast();
+
+            if (openElements.isEmpty())
+                return true;
+        }
+        else
+        {
+            juce::String name;
+            bool isEmptyElement = false;
+
+            if (!readStartTag (p, name, isEmptyElement))
+                return false;
+
+            if (!isEmptyElement)
+                openElements.add (name);
+            else if (openElements.isEmpty())
+                return true;
+        }
+    }
+}
+
 std::unique_ptr<juce::XmlElement> readSettingsRoot (const juce::File& file)
 {
     const auto text = readSmallTextFile (file);
 
-    if (!text.has_value() || !isSafeToParse (*text))
+    if (!text.has_value() || !isSafeToParse (*text) || !hasClosedRootElement (*text))
         return nullptr;
 
     return juce::XmlDocument::parse (*text);
@@ -116,6 +265,7 @@ void writeSettings (const juce::File& file, const std::array<juce::File, 3>& for
     root.writeTo (text, juce::XmlElement::TextFormat());
     createWholeFile (file, text.getMemoryBlock());
 }
+
 } // namespace
 
 juce::File folderFromSetting (const juce::String& text)
@@ -123,24 +273,16 @@ juce::File folderFromSetting (const juce::String& text)
     if (text.isEmpty())
         return {};
 
-    auto within = [] (const juce::File& base, const juce::String& relativePath) -> juce::File
-    {
-        if (base.getFullPathName().isEmpty())
-            return {};
-
-        return base.getChildFile (relativePath);
-    };
-
     if (text == "~" || text.startsWith ("~/"))
-        return within (juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                       text.substring (1).trimCharactersAtStart ("/"));
+        return folderInHome (userHomeFolder(), text.substring (1));
 
     if (text.startsWithChar ('/'))
         return juce::File (text);
 
     // The "./" keeps a leading "~name" relative: the framework would take it for another
     // user's home folder.
-    return within (juce::File::getCurrentWorkingDirectory(), "./" + text);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    return cwd.getFullPathName().isEmpty() ? juce::File() : cwd.getChildFile ("./" + text);
 }
 
 void applySettingsFile (const juce::File& settingsFolder, std::array<juce::File, 3>& formatFolders)

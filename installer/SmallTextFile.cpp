@@ -1,17 +1,72 @@
 #include "installer/SmallTextFile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Closes the descriptor however the read ends.
+struct Descriptor
+{
+    explicit Descriptor (int d) : fd (d) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+
+    const int fd;
+};
+} // namespace
+
 std::optional<juce::String> readSmallTextFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    const auto* path = file.getFullPathName().toRawUTF8();
+    struct stat info = {};
 
-    if (!in.openedOk())
+    // Looked at before opening, so that a device is never opened at all (opening some
+    // has effects of their own); the open descriptor is checked again below, since the
+    // entry may be replaced in between. Without O_NONBLOCK the open of a FIFO would wait
+    // for a writer, and its read for data.
+    if (file.getFullPathName().isEmpty() || ::stat (path, &info) != 0 || !S_ISREG (info.st_mode))
         return std::nullopt;
 
-    juce::MemoryOutputStream data;
-    data.writeFromInputStream (in, (juce::int64) smallTextFileLimit + 1);
+    const Descriptor in (::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
 
-    if (data.getDataSize() > smallTextFileLimit)
+    if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || !S_ISREG (info.st_mode))
         return std::nullopt;
 
-    return data.toString();
+    juce::MemoryBlock data;
+    size_t size = 0;
+    char buffer[16384];
+
+    // Reads at most one byte past the limit, so that a file growing while it is read
+    // cannot keep the caller busy.
+    while (size <= smallTextFileLimit)
+    {
+        const auto wanted = std::min (sizeof (buffer), smallTextFileLimit + 1 - size);
+        const auto got = ::read (in.fd, buffer, wanted);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+            return std::nullopt;
+
+        if (got == 0)
+            break;
+
+        data.append (buffer, (size_t) got);
+        size += (size_t) got;
+    }
+
+    if (size > smallTextFileLimit)
+        return std::nullopt;
+
+    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
 }

@@ -10,6 +10,8 @@
 constexpr size_t smallTextFileLimit = 1024 * 1024;
 
 // The whole file as text, decoded as juce::File::loadFileAsString decodes it, or
-// nothing when it cannot be opened or holds more than smallTextFileLimit bytes. Reads
-// at most one byte past the limit, so an endless device does not hang the caller.
+// nothing when it cannot be opened, is not a regular file (a FIFO, a device, a socket,
+// a folder; a symbolic link counts by its target) or holds more than smallTextFileLimit
+// bytes. Never waits on another process: such entries are refused without a blocking
+// open or read.
 std::optional<juce::String> readSmallTextFile (const juce::File& file);

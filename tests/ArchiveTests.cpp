@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -156,4 +158,70 @@ TEST (Archives, ModuleInfoCarriesTheProductVersion)
 
     // Commas before closing braces, as the product's own build writes them.
     EXPECT_TRUE (text.removeCharacters (" \n\r\t").contains (",}"));
+}
+
+// A real build's files keep their own permissions in its archive; only bundles put
+// together in the build folder, whose modes follow the builder's umask, get the fixed
+// 0755 and 0644.
+TEST (Archives, TheBundlePackerRecordsEachEntrysOwnPermissions)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ov_bundlezip", "", false);
+    const auto bundle = folder.getChildFile ("Lumbra.vst3");
+
+    struct Made
+    {
+        const char* name; // folders end with "/"
+        int mode;
+        int standardMode;
+    };
+
+    const Made made[] = {
+        {"Lumbra.vst3/", 0750, 0755},
+        {"Lumbra.vst3/Contents/", 02775, 0755},
+        {"Lumbra.vst3/Contents/plugin.so", 0700, 0755},
+        {"Lumbra.vst3/Contents/private.json", 0600, 0644},
+        {"Lumbra.vst3/Contents/shared.json", 0664, 0644},
+        {"Lumbra.vst3/Contents/tool", 0751, 0755},
+    };
+
+    for (const auto& m : made)
+    {
+        const auto f = folder.getChildFile (m.name);
+        ASSERT_TRUE (juce::String (m.name).endsWith ("/") ? f.createDirectory().wasOk() : f.replaceWithText (m.name));
+    }
+
+    // Deepest first, so that a folder's own mode never keeps its contents from being made.
+    for (auto m = std::rbegin (made); m != std::rend (made); ++m)
+        ASSERT_EQ (::chmod (folder.getChildFile (m->name).getFullPathName().toRawUTF8(), (mode_t) m->mode), 0);
+
+    for (const bool standard : {false, true})
+    {
+        SCOPED_TRACE (standard ? "standard modes" : "own modes");
+        const auto zip = folder.getChildFile ("out.zip");
+        juce::StringArray command{OV_BUNDLEZIP, zip.getFullPathName(), bundle.getFullPathName()};
+
+        if (standard)
+            command.insert (1, "--standard-modes");
+
+        juce::ChildProcess packer;
+        ASSERT_TRUE (packer.start (command));
+        const auto output = packer.readAllProcessOutput();
+        ASSERT_EQ (packer.getExitCode(), 0u) << output;
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (zip.loadFileAsData (data));
+        const auto entries = centralDirectory (static_cast<const char*> (data.getData()), (int) data.getSize());
+        ASSERT_EQ (entries.size(), std::size (made));
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            SCOPED_TRACE (made[i].name);
+            EXPECT_EQ (entries[i].name, juce::String (made[i].name));
+            EXPECT_EQ (entries[i].mode, standard ? made[i].standardMode : made[i].mode);
+        }
+    }
+
+    ::chmod (bundle.getFullPathName().toRawUTF8(), 0755);
+    folder.deleteRecursively();
 }

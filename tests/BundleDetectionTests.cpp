@@ -56,9 +56,6 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
 
     const Case cases[] = {
         {"no module information", nullptr, "", false},
-        {"a folder in its place", [] (const juce::File& f) { f.createDirectory(); }, "", false},
-        {"a link to nowhere in its place",
-         [] (const juce::File& f) { f.getSiblingFile ("gone").createSymbolicLink (f, true); }, "", false},
         {"empty", text (""), "", false},
         {"not JSON", text ("Version = 0.5"), "", false},
         {"an array at the top", text ("[{\"Version\": \"0.5\"}]"), "", false},
@@ -71,6 +68,17 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
         {"Version as an array", text ("{\"Version\": [\"0.5\"]}"), "", false},
         {"Version as a number", text ("{\"Version\": 2}"), "2", false},
         {"Version as a lower number", text ("{\"Version\": 0.5}"), "0.5", true},
+        // The framework's reader wrapped this one to a negative number.
+        {"Version as a number beyond 64 bits", text ("{\"Version\": 18446744073709551617}"), "18446744073709551617",
+         false},
+        {"Version as a number shown as written", text ("{\"Version\": 1.50, \"Build\": 1e3}"), "1.50", false},
+        {"Version as a negative number beyond 64 bits", text ("{\"Version\": - 99999999999999999999}"),
+         "- 99999999999999999999", true},
+        {"the last top-level Version counts, by its decoded name",
+         text ("{\"Version\": \"0.1\", \"x\": ['1', 2, {\"Version\": 3}], \"Vers\\u0069on\": 99999999999999999999,}"),
+         "99999999999999999999", false},
+        {"a number Version in a document with numbers in strings",
+         text ("{\"Name\": \"2 \\\" 3\", \"Version\": 0.9, \"Note\": '4\\' 5'}"), "0.9", true},
         {"equal", version ("1.0.0"), "1.0.0", false},
         {"higher patch", version ("1.0.1"), "1.0.1", false},
         {"higher by numbers, lower by characters", version ("1.10.0"), "1.10.0", false},
@@ -101,6 +109,24 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
         EXPECT_TRUE (state.isInstalled);
         EXPECT_EQ (state.installedVersion, juce::String (c.version));
         EXPECT_EQ (state.needsUpdate, c.needsUpdate);
+    }
+}
+
+// The screen reads the module information at every paint, so an entry that makes a
+// reader wait would freeze the window.
+TEST_F (BundleDetection, OddEntriesInPlaceOfTheModuleInformationDeclareNoVersion)
+{
+    for (const auto& c : oddEntries())
+    {
+        SCOPED_TRACE (c.what);
+        freshHome();
+        c.make (moduleInfo());
+
+        const FailIfStuck watchdog (10);
+        const auto state = detect (vst3);
+        EXPECT_TRUE (state.isInstalled);
+        EXPECT_EQ (state.installedVersion, "");
+        EXPECT_FALSE (state.needsUpdate);
     }
 }
 

@@ -1,12 +1,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "MainComponentTestAccess.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "Unprivileged.h"
 #include "installer/Install.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +104,75 @@ void clickAndSettle (MainComponentTestAccess& access, const juce::String& name)
     access.click (name);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
 }
+
+// Every entry under root with its kind, permissions and contents, to compare a tree
+// byte for byte before and after.
+std::map<std::string, std::string> snapshot (const juce::File& root)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    const fs::path base (root.getFullPathName().toStdString());
+
+    for (const auto& entry : fs::recursive_directory_iterator (base))
+    {
+        const auto& path = entry.path();
+        auto& record = entries[fs::relative (path, base).string()];
+        record = std::to_string (modeOf (juce::File (path.string())));
+
+        if (entry.is_regular_file())
+            record += " " + juce::File (path.string()).loadFileAsString().toStdString();
+    }
+
+    return entries;
+}
+
+std::uint32_t read32 (const std::string& bytes, size_t at)
+{
+    return (std::uint32_t) (unsigned char) bytes[at] | (std::uint32_t) (unsigned char) bytes[at + 1] << 8
+           | (std::uint32_t) (unsigned char) bytes[at + 2] << 16 | (std::uint32_t) (unsigned char) bytes[at + 3] << 24;
+}
+
+void write32 (std::string& bytes, size_t at, std::uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[at + (size_t) k] = (char) ((value >> (8 * k)) & 0xff);
+}
+
+// Where an entry lies in a zip archive: its local header, its directory record and its
+// data, found by its name, which both headers repeat.
+struct EntryPlace
+{
+    size_t local = 0, central = 0, data = 0;
+    std::uint32_t compressedSize = 0;
+
+    explicit EntryPlace (const std::string& zip, const std::string& name)
+    {
+        const auto inLocal = zip.find (name);
+        const auto inCentral = zip.find (name, inLocal + 1);
+        EXPECT_NE (inCentral, std::string::npos) << name;
+        local = inLocal - 30;
+        central = inCentral - 46;
+        EXPECT_EQ (read32 (zip, local), 0x04034b50u);
+        EXPECT_EQ (read32 (zip, central), 0x02014b50u);
+        data = inLocal + name.size() + ((unsigned char) zip[local + 28] | (unsigned char) zip[local + 29] << 8);
+        compressedSize = read32 (zip, local + 18);
+    }
+
+    // Changes a field that both headers record: offsets 14, 18, 22 in the local header
+    // (CRC, compressed and unpacked size) are 16, 20, 24 in the directory record.
+    void change (std::string& zip, size_t localOffset, const std::function<std::uint32_t (std::uint32_t)>& how) const
+    {
+        write32 (zip, local + localOffset, how (read32 (zip, local + localOffset)));
+        write32 (zip, central + localOffset + 2, how (read32 (zip, central + localOffset + 2)));
+    }
+
+    // Renames the entry in both headers; the new name has the same length.
+    void rename (std::string& zip, const std::string& from, const std::string& to) const
+    {
+        zip.replace (local + 30, from.size(), to);
+        zip.replace (central + 46, from.size(), to);
+    }
+};
 
 void expectDoneState (MainComponentTestAccess& access)
 {
@@ -322,6 +397,14 @@ TEST_F (InstallFailure, FolderWithoutWritePermission)
         expectDoneState (access);
         EXPECT_TRUE (access.installFailed());
         EXPECT_EQ (access.status(), "Could not install VST3");
+
+        // Hover help that ends gives the line back to the failure, every time.
+        for (auto name : { "EULA", "CHANGES", "EULA" })
+        {
+            access.setStatus ("Click to read End-User License Agreement");
+            access.reportStateChange (name);
+            EXPECT_EQ (access.status(), "Could not install VST3") << name;
+        }
     }
 
     expectOldBundle (vst3, 0);
@@ -338,10 +421,13 @@ TEST_F (InstallFailure, FolderWithoutWritePermission)
 
         EXPECT_TRUE (access.installFailed());
         EXPECT_EQ (access.status(), "Could not uninstall VST3");
-        EXPECT_TRUE (home.getChildFile (".vst3/Lumbra.vst3").exists());
         EXPECT_FALSE (home.getChildFile (".clap/Lumbra.clap").exists());
         EXPECT_FALSE (home.getChildFile (".lv2/Lumbra.lv2").exists());
     }
+
+    // Nothing of the bundle was deleted: it could not be moved out of its place.
+    expectOldBundle (vst3, 0);
+    expectNoLeftovers (vst3);
 
     ::chmod (vst3.getFullPathName().toRawUTF8(), 0755);
 }
@@ -378,6 +464,177 @@ TEST_F (InstallFailure, CorruptArchivesLeaveTheOldBundles)
     expectInstalled (home.getChildFile (".lv2"), 2);
     for (auto folder : folderNames)
         expectNoLeftovers (home.getChildFile (folder));
+}
+
+// A damaged archive fails its format, whatever the damage, and the old bundle stays byte
+// for byte: every entry is checked against the size and CRC-32 the archive records.
+TEST_F (InstallFailure, DamagedArchivesKeepTheOldBundle)
+{
+    const std::string library = "Lumbra.vst3/Contents/x86_64-linux/Lumbra.so";
+    const std::string moduleInfo = "Lumbra.vst3/Contents/Resources/moduleinfo.json";
+    const auto intact = [] {
+        const auto archive = embeddedArchives()[0];
+        return std::string (archive.data, archive.size);
+    }();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (std::string&)> damage;
+        bool installs = false;
+    };
+
+    const auto flip = [] (size_t count, std::function<size_t (const EntryPlace&)> where, const std::string& name) {
+        return [=] (std::string& zip) {
+            const EntryPlace entry (zip, name);
+            for (size_t k = 0; k < count; ++k)
+                zip[where (entry) + k] = (char) (zip[where (entry) + k] ^ 0x5a);
+        };
+    };
+
+    const Case cases[] = {
+        { "the intact archive", [] (std::string&) {}, true },
+        { "first byte of the library's data flipped", flip (1, [] (const EntryPlace& e) { return e.data; }, library) },
+        { "bytes in the middle of the library's data flipped",
+          flip (8, [] (const EntryPlace& e) { return e.data + e.compressedSize / 2; }, library) },
+        { "byte near the end of the library's data flipped",
+          flip (1, [] (const EntryPlace& e) { return e.data + e.compressedSize - 3; }, library) },
+        { "byte of the module information's data flipped",
+          flip (1, [] (const EntryPlace& e) { return e.data + e.compressedSize / 2; }, moduleInfo) },
+        { "wrong CRC recorded for the library",
+          [&] (std::string& zip) { EntryPlace (zip, library).change (zip, 14, [] (std::uint32_t v) { return v ^ 1u; }); } },
+        { "wrong CRC recorded for the module information",
+          [&] (std::string& zip) { EntryPlace (zip, moduleInfo).change (zip, 14, [] (std::uint32_t v) { return ~v; }); } },
+        { "library recorded one byte longer than its data",
+          [&] (std::string& zip) { EntryPlace (zip, library).change (zip, 22, [] (std::uint32_t v) { return v + 1; }); } },
+        { "library recorded one byte shorter than its data",
+          [&] (std::string& zip) { EntryPlace (zip, library).change (zip, 22, [] (std::uint32_t v) { return v - 1; }); } },
+        { "library's compressed data cut short",
+          [&] (std::string& zip) { EntryPlace (zip, library).change (zip, 18, [] (std::uint32_t v) { return v / 2; }); } },
+        { "archive cut in half", [] (std::string& zip) { zip.resize (zip.size() / 2); } },
+        { "an entry outside the bundle",
+          [&] (std::string& zip) {
+              EntryPlace (zip, moduleInfo).rename (zip, "Lumbra.vst3/", "Lumbra.vst4/");
+          } },
+        { "an entry climbing out of the bundle",
+          [&] (std::string& zip) {
+              EntryPlace (zip, moduleInfo).rename (zip, "Lumbra.vst3/Contents/", "Lumbra.vst3/../ABCDE/");
+          } },
+    };
+
+    const auto vst3 = home.getChildFile (".vst3");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        emptyFolder (home);
+        makeOldBundle (vst3, 0);
+        const auto before = snapshot (vst3);
+
+        auto zip = intact;
+        c.damage (zip);
+        ArchiveTable archives;
+        archives[0] = { zip.data(), zip.size(), false };
+        std::array<bool, 3> selected { true, false, false };
+        const std::array<juce::File, 3> folders { vst3, juce::File(), juce::File() };
+
+        const auto failed = installFormats (selected, folders, "Lumbra", false, archives);
+
+        if (c.installs)
+        {
+            EXPECT_TRUE (failed.isEmpty());
+            expectInstalled (vst3, 0);
+        }
+        else
+        {
+            EXPECT_EQ (failed, juce::Array<int> { 0 });
+            EXPECT_EQ (snapshot (vst3), before);
+        }
+
+        expectNoLeftovers (vst3);
+        EXPECT_FALSE (home.getChildFile (".vst3/../ABCDE").exists());
+    }
+}
+
+// Parts of an old bundle that its owner made read-only go with it, on install and on
+// uninstall, and leave no hidden copy behind.
+TEST_F (Install, ReadOnlyFoldersOfAnOldBundleGoWithIt)
+{
+    if (runsElsewhereAsUnprivilegedUser())
+        return;
+
+    for (bool uninstall : { false, true })
+    {
+        SCOPED_TRACE (uninstall ? "uninstall" : "install");
+        const auto vst3 = home.getChildFile (".vst3");
+        const auto bundle = vst3.getChildFile ("Lumbra.vst3");
+        makeOldBundle (vst3, 0);
+        ASSERT_TRUE (bundle.getChildFile ("Contents/locked/inner/file.txt").create().wasOk());
+
+        for (auto path : { "Contents/locked/inner", "Contents/locked", "Contents", "" })
+            ASSERT_EQ (::chmod (bundle.getChildFile (path).getFullPathName().toRawUTF8(), 0555), 0);
+
+        const bool done = uninstall ? removeBundle (bundle) : installBundle (bundle, embeddedArchives()[0]);
+
+        EXPECT_TRUE (done);
+        if (uninstall)
+            EXPECT_FALSE (bundle.exists());
+        else
+            expectInstalled (vst3, 0);
+
+        expectNoLeftovers (vst3);
+    }
+}
+
+// A run that was killed leaves its hidden folder behind; the next install or uninstall
+// of that format removes it, but never the folder of a run still going on in another
+// instance, and nothing of the user's that merely looks alike.
+TEST_F (Install, LeftoversOfKilledRunsGoButNotThoseInUse)
+{
+    const auto vst3 = home.getChildFile (".vst3");
+    const auto clap = home.getChildFile (".clap");
+    const auto dead = vst3.getChildFile (".Lumbra.vst3.staging-00c0ffee12345678");
+    const auto earlier = vst3.getChildFile (".Lumbra.vst3.old-7f3a");
+    const auto earlierClap = clap.getChildFile (".Lumbra.clap.old-1b2c3d");
+    const auto live = vst3.getChildFile (".Lumbra.vst3.staging-0123456789abcdef");
+    const juce::File lookalikes[] = { vst3.getChildFile (".Lumbra.vst3.staging-notes"),
+                                      vst3.getChildFile (".Lumbra.vst3.backup"),
+                                      vst3.getChildFile ("Lumbra.vst3.staging-abcdef"),
+                                      vst3.getChildFile (".Other.vst3.staging-abcdef"),
+                                      clap.getChildFile (".Lumbra.vst3.staging-abcdef") };
+
+    makeOldBundle (dead, 0);
+    ASSERT_EQ (::chmod (dead.getChildFile ("Lumbra.vst3/Contents").getFullPathName().toRawUTF8(), 0555), 0);
+    makeOldBundle (earlier, 0);
+    ASSERT_TRUE (clap.createDirectory());
+    ASSERT_TRUE (earlierClap.replaceWithText ("old clap"));
+    makeOldBundle (live, 0);
+    for (const auto& f : lookalikes)
+        ASSERT_TRUE (f.replaceWithText ("mine"));
+
+    // Held as the instance that made it holds it.
+    const int liveLock = ::open (live.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE (liveLock, 0);
+    ASSERT_EQ (::flock (liveLock, LOCK_EX), 0);
+
+    std::array<bool, 3> selected { true, true, false };
+    const std::array<juce::File, 3> folders { vst3, clap, juce::File() };
+    EXPECT_TRUE (installFormats (selected, folders, "Lumbra", false, embeddedArchives()).isEmpty());
+
+    EXPECT_FALSE (dead.exists());
+    EXPECT_FALSE (earlier.exists());
+    EXPECT_FALSE (earlierClap.exists());
+    expectOldBundle (live, 0);
+    for (const auto& f : lookalikes)
+        EXPECT_EQ (f.loadFileAsString(), "mine") << f.getFileName();
+
+    // Once that instance is gone, an uninstall clears its folder too.
+    ::close (liveLock);
+    EXPECT_TRUE (removeBundle (vst3.getChildFile ("Lumbra.vst3")));
+    EXPECT_FALSE (live.exists());
+    EXPECT_FALSE (vst3.getChildFile ("Lumbra.vst3").exists());
+    for (const auto& f : lookalikes)
+        EXPECT_TRUE (f.exists()) << f.getFileName();
 }
 
 TEST_F (InstallFailure, FormatWithoutFolderGetsNoFileOperation)

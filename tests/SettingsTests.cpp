@@ -4,13 +4,16 @@
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "Unprivileged.h"
+#include "installer/HomeFolder.h"
 #include "installer/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <pwd.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -213,6 +216,13 @@ TEST_F (SettingsFile, ReadsTheThreePathsAndCreatesWhatIsMissing)
         {"tilde alone, parent folders",
          "<S VST3_Path=\"~\" CLAP_Path=\"..\" LV2_Path=\"~/x/../other\"/>",
          {"$HOME", "$HOME", "$HOME/other"}},
+        // The framework reads a component "~name" as that user's home folder.
+        {"after \"~/\" a tilde with a name is a name inside the home folder",
+         "<S VST3_Path=\"~/~root/probe\" CLAP_Path=\"~/~\" LV2_Path=\"~//~root\"/>",
+         {"$HOME/~root/probe", "$HOME/~", "$HOME/~root"}},
+        {"parent folders after \"~/\" stop at the home folder",
+         "<S VST3_Path=\"~/..\" CLAP_Path=\"~/../x\" LV2_Path=\"~/a/../../../b/./c/..\"/>",
+         {"$HOME", "$HOME/x", "$HOME/b"}},
         {"a tilde with a name is just a relative path",
          "<S VST3_Path=\"~root/v\" CLAP_Path=\"~x\" LV2_Path=\"~x/../y\"/>",
          {"$CWD/~root/v", "$CWD/~x", "$CWD/y"}},
@@ -222,6 +232,10 @@ TEST_F (SettingsFile, ReadsTheThreePathsAndCreatesWhatIsMissing)
         {"other attributes, children, comments and text are ignored",
          "<!-- c --><S Other=\"1\" LV2_Path=\"$HOME/l\"><child VST3_Path=\"/no\"/>text</S>",
          {"", "", "$HOME/l"}},
+        {"markup that only looks like a closing tag",
+         "<?pi a?>\n<!-- <S/> --><S VST3_Path=\"$HOME/a>b/>c\" CLAP_Path='$HOME/c\"/>'>"
+         "<![CDATA[</S>]]><!-- </S> --><c LV2_Path=\"/no\"></c >text></S >",
+         {"$HOME/a>b/>c", "$HOME/c\"/>", ""}},
         {"content after the element is ignored", "<S VST3_Path=\"$HOME/v\"/>\n<more/> trailing", {"$HOME/v", "", ""}},
     };
 
@@ -298,6 +312,161 @@ TEST_F (SettingsFile, CreatesMissingFoldersInFormatOrder)
     EXPECT_TRUE (home.getChildFile ("l/x").isDirectory());
 }
 
+// A file cut short, by a full disk or an editor that stopped half way, is not a file
+// whose remaining paths are absent: every format keeps its default folder.
+TEST_F (SettingsFile, AFileCutShortGivesTheDefaultsAndStaysAsItWas)
+{
+    const auto h = home.getFullPathName().toStdString();
+    const auto whole = expectedFile (h + "/v", h + "/c", h + "/l", "CV|L");
+
+    struct Case
+    {
+        const char* what;
+        const char* mark;
+        bool after; // cut after the first occurrence of the mark, or before it
+    };
+
+    const Case cases[] = {
+        {"inside the declaration", "<?xml ver", true},
+        {"after the declaration", "?>\r\n\r\n", true},
+        {"inside the root's name", "<Stashkeep_Sett", true},
+        {"after the root's name", "<Stashkeep_Settings", true},
+        {"inside the note", "are the paths", true},
+        {"after the note", "written.\"", true},
+        {"just before CLAP_Path", "CLAP_Path", false},
+        {"after an equals sign", "CLAP_Path=", true},
+        {"inside the VST3 value", "VST3_Path=\"/", true},
+        {"after the VST3 value", "/v\"", true},
+        {"just before the closing", "/>", false},
+        {"between the slash and the bracket", ">\r\n", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        freshHome();
+        const auto at = whole.find (c.mark);
+        ASSERT_NE (at, std::string::npos);
+        const auto cut = whole.substr (0, at + (c.after ? std::strlen (c.mark) : 0));
+        writeBytes (file, cut);
+
+        EXPECT_EQ (apply(), defaults());
+        EXPECT_EQ (bytesOf (file), cut);
+        EXPECT_EQ (namesIn (home), juce::StringArray ("Music"));
+    }
+
+    // The whole file, and the whole file without its last line end, are read.
+    for (const auto& complete : {whole, whole.substr (0, whole.size() - 2)})
+    {
+        freshHome();
+        writeBytes (file, complete);
+        EXPECT_EQ (apply(), (Folders{home.getChildFile ("v"), home.getChildFile ("c"), home.getChildFile ("l")}));
+    }
+
+    // Root elements with content: an end tag cut short, or another element's, is no end.
+    for (const std::string content : {"<S VST3_Path=\"~/v\">", "<S VST3_Path=\"~/v\"></S", "<S VST3_Path=\"~/v\"></T>",
+                                      "<S VST3_Path=\"~/v\"><a></S></a>", "<S VST3_Path=\"~/v\"><![CDATA[</S>",
+                                      "<S VST3_Path=\"~/v\"><!-- </S>", "<S VST3_Path=~/v/>", "<S VST3_Path/>"})
+    {
+        SCOPED_TRACE (content);
+        freshHome();
+        writeBytes (file, content);
+        EXPECT_EQ (apply(), defaults());
+        EXPECT_FALSE (home.getChildFile ("v").exists());
+    }
+}
+
+// "~/~name" once named that user's home folder, and INSTALL would then replace bundles
+// there. Another user's home must stay untouched whatever the file says.
+TEST_F (SettingsFile, ATildePathNeverLeavesTheHomeFolder)
+{
+    const auto* root = ::getpwnam ("root");
+    ASSERT_NE (root, nullptr);
+    const auto rootHome = juce::File (root->pw_dir);
+    const auto probe = rootHome.getChildFile ("ov_settings_probe");
+    ASSERT_FALSE (probe.exists());
+
+    writeBytes (file, "<S VST3_Path=\"~/~root/ov_settings_probe\" CLAP_Path=\"~/~root\" "
+                      "LV2_Path=\"~/../../~root/ov_settings_probe\"/>");
+    const auto folders = apply();
+
+    const auto h = home.getFullPathName();
+    EXPECT_EQ (folders[0].getFullPathName(), h + "/~root/ov_settings_probe");
+    EXPECT_EQ (folders[1].getFullPathName(), h + "/~root");
+    EXPECT_EQ (folders[2].getFullPathName(), h + "/~root/ov_settings_probe");
+    EXPECT_TRUE (folders[0].isDirectory());
+    EXPECT_FALSE (probe.exists());
+    probe.deleteFile(); // had it been created after all
+}
+
+TEST (HomeFolder, FromHomeElseTheUserDatabaseElseNone)
+{
+    struct Case
+    {
+        const char* home;     // null: unset
+        const char* database; // null: no entry
+        const char* expected; // "" for none
+    };
+
+    const Case cases[] = {
+        {"/home/me", "/db", "/home/me"},
+        {"/home/me/", nullptr, "/home/me"},
+        {"/", nullptr, "/"},
+        {"", "/db", "/db"},
+        {nullptr, "/db", "/db"},
+        {"relative", "/db", "/db"}, // not a place of its own
+        {"~root", "/db", "/db"},    // not another user's home folder
+        {"", nullptr, ""},
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+        {"", "relative", ""},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.home ? c.home : "(unset)") + ", " + (c.database ? c.database : "(none)"));
+        const auto home = homeFolderFrom (c.home, c.database);
+        EXPECT_EQ (home.getFullPathName(), juce::String (c.expected));
+
+        // Without a home folder nothing lies under the file-system root instead.
+        for (const char* place : {".vst3", "Music/Orvane", ""})
+            EXPECT_EQ (folderInHome (home, place), *c.expected ? home.getChildFile (place) : juce::File());
+    }
+}
+
+// An empty or missing HOME made the default folders "/.vst3", "/.clap" and "/.lv2".
+TEST_F (SettingsFile, AnEmptyOrMissingHomeTakesTheUserDatabasesHome)
+{
+    const auto* user = ::getpwuid (::geteuid());
+    ASSERT_NE (user, nullptr);
+    const juce::File databaseHome (user->pw_dir);
+
+    for (const bool unset : {false, true})
+    {
+        SCOPED_TRACE (unset ? "unset" : "empty");
+
+        if (unset)
+            unsetenv ("HOME");
+        else
+            setenv ("HOME", "", 1);
+
+        EXPECT_EQ (userHomeFolder(), databaseHome);
+        EXPECT_EQ (folderFromSetting ("~/x"), databaseHome.getChildFile ("x"));
+
+        // The screen only looks at the real home folder here, unless the maker's folder
+        // is there: then it would read or write the user's settings, so it is not built.
+        if (databaseHome.getChildFile (settingsFolderInHome).exists())
+            continue;
+
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+        EXPECT_EQ (access.formatFolder (0), databaseHome.getChildFile (".vst3"));
+        EXPECT_EQ (access.formatFolder (1), databaseHome.getChildFile (".clap"));
+        EXPECT_EQ (access.formatFolder (2), databaseHome.getChildFile (".lv2"));
+        EXPECT_EQ (access.settingsFolder(), databaseHome.getChildFile ("Music/Orvane"));
+    }
+}
+
 TEST_F (SettingsFile, BadFilesGiveTheDefaultsAndStayAsTheyWere)
 {
     const std::string valid = "<S VST3_Path=\"~/taken\"/>";
@@ -347,23 +516,19 @@ TEST_F (SettingsFile, BadFilesGiveTheDefaultsAndStayAsTheyWere)
 
 TEST_F (SettingsFile, WhateverHoldsTheFilesNameIsLeftAlone)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (const juce::File&)> make;
-    };
+    auto cases = oddEntries();
+    cases.push_back ({"a folder with content", [] (const juce::File& f) { f.getChildFile ("inside").create(); }});
+    cases.push_back ({"a link to a folder", [this] (const juce::File& f)
+                      {
+                          home.getChildFile ("elsewhere").createDirectory();
+                          makeLink (f, home.getChildFile ("elsewhere"));
+                      }});
 
-    const Case cases[] = {
-        {"an empty folder", [] (const juce::File& f) { f.createDirectory(); }},
-        {"a folder with content", [] (const juce::File& f) { f.getChildFile ("inside").create(); }},
-        {"a link to nowhere",
-         [this] (const juce::File& f) { home.getChildFile ("gone").createSymbolicLink (f, true); }},
-        {"a link to a folder",
-         [this] (const juce::File& f)
-         {
-             home.getChildFile ("elsewhere").createDirectory();
-             home.getChildFile ("elsewhere").createSymbolicLink (f, true);
-         }},
+    // The type of the entry itself, not of what a link leads to.
+    auto typeOf = [] (const juce::File& f)
+    {
+        struct stat info = {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0u;
     };
 
     for (const auto& c : cases)
@@ -372,15 +537,16 @@ TEST_F (SettingsFile, WhateverHoldsTheFilesNameIsLeftAlone)
         freshHome();
         ASSERT_TRUE (settingsFolder.createDirectory());
         c.make (file);
-        const bool wasFolder = file.isDirectory();
-        const bool wasLink = file.isSymbolicLink();
+        const auto type = typeOf (file);
         const auto before = namesIn (settingsFolder);
 
-        EXPECT_EQ (apply(), defaults());
-        EXPECT_EQ (file.isDirectory(), wasFolder);
-        EXPECT_EQ (file.isSymbolicLink(), wasLink);
+        {
+            const FailIfStuck watchdog (10);
+            EXPECT_EQ (apply(), defaults());
+        }
+
+        EXPECT_EQ (typeOf (file), type);
         EXPECT_EQ (namesIn (settingsFolder), before); // no temporary file left behind either
-        EXPECT_FALSE (home.getChildFile ("gone").exists());
     }
 
     // A link to a real settings file is read through.

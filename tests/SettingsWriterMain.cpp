@@ -4,6 +4,7 @@
 // the three install folders it ended with.
 #include <juce_core/juce_core.h>
 
+#include "installer/HomeFolder.h"
 #include "installer/Settings.h"
 
 #include <iostream>
@@ -20,10 +21,10 @@ int main (int argc, char** argv)
         // Spinning rather than sleeping keeps the two starts within a fraction of a millisecond.
     }
 
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto settingsFolder = home.getChildFile ("Music/Orvane");
-    std::array<juce::File, 3> folders{home.getChildFile (".vst3"), home.getChildFile (".clap"),
-                                      home.getChildFile (".lv2")};
+    const auto home = userHomeFolder();
+    const auto settingsFolder = folderInHome (home, settingsFolderInHome);
+    std::array<juce::File, 3> folders{folderInHome (home, ".vst3"), folderInHome (home, ".clap"),
+                                      folderInHome (home, ".lv2")};
 
     const bool absent = !settingsFolder.getChildFile ("StashkeepSettings.txt").exists();
     applySettingsFile (settingsFolder, folders);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 // A fresh, empty home folder for each test, removed afterwards.
 class TestHome : public testing::Test
@@ -24,7 +25,9 @@ protected:
     void TearDown() override
     {
         setenv ("HOME", previousHome.toRawUTF8(), 1);
-        home.deleteRecursively (false);
+        // Whatever a test left there, sockets included, without following links.
+        std::error_code ignored;
+        std::filesystem::remove_all (home.getFullPathName().toStdString(), ignored);
     }
 
     juce::File home;

@@ -1,7 +1,6 @@
 // Benchmark (not a test): installs all three formats into a scratch folder through the
 // same function as the INSTALL click and prints, on one line, the resident memory
-// before, the peak resident memory, the largest archive (all in KB) and the seconds
-// the install took.
+// before and the peak resident memory (both in KB) and the seconds the install took.
 //
 // usage: ov_bench_install <empty-scratch-folder>
 #include "installer/Install.h"
@@ -35,11 +34,6 @@ int main (int argc, char** argv)
     const std::array<juce::File, 3> folders { target.getChildFile (".vst3"), target.getChildFile (".clap"),
                                               target.getChildFile (".lv2") };
     const auto archives = embeddedArchives();
-    size_t largest = 0;
-
-    for (const auto& archive : archives)
-        largest = std::max (largest, archive.size);
-
     const auto idle = statusKb ("VmRSS");
     std::array<bool, 3> selected { true, true, true };
 
@@ -53,6 +47,6 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::cout << idle << " " << statusKb ("VmHWM") << " " << largest / 1024 << " " << elapsed.count() << "\n";
+    std::cout << idle << " " << statusKb ("VmHWM") << " " << elapsed.count() << "\n";
     return 0;
 }

@@ -1,9 +1,11 @@
 // Packs one plug-in bundle (a folder or a single file) into a zip archive the way the
 // installer expects it: every entry path starts with the bundle's name, folders are
-// stored, files are deflated, and each entry records its Unix permissions (0755 for
-// folders and executables, 0644 for everything else).
+// stored, files are deflated, and each entry records its Unix permissions: its own
+// permission bits, or with --standard-modes 0755 for folders and executables and 0644
+// for everything else (for bundles put together in a build folder, whose modes follow
+// the umask of whoever built them).
 //
-// usage: bundlezip <output.zip> <bundle-path> [entry-order-file]
+// usage: bundlezip [--standard-modes] <output.zip> <bundle-path> [entry-order-file]
 //
 // Without an order file, each folder is written before its contents and siblings are
 // sorted by name. An order file lists entry paths (folders end in "/"), one per line;
@@ -71,14 +73,18 @@ void dosDateTime (const fs::path& p, std::uint16_t& dosTime, std::uint16_t& dosD
     dosDate = static_cast<std::uint16_t> (((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-std::uint32_t modeFor (const fs::path& p, bool isFolder)
+std::uint32_t modeFor (const fs::path& p, bool isFolder, bool standardModes)
 {
-    if (isFolder)
-        return 0755;
+    struct stat st {};
 
-    const auto perms = fs::status (p).permissions();
-    const bool executable = (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
-    return executable ? 0755 : 0644;
+    if (::stat (p.c_str(), &st) != 0)
+        return isFolder ? 0755 : 0644;
+
+    if (! standardModes)
+        return st.st_mode & 07777;
+
+    const bool executable = (st.st_mode & 0111) != 0;
+    return isFolder || executable ? 0755 : 0644;
 }
 
 bool readFile (const fs::path& p, std::string& data)
@@ -111,10 +117,10 @@ bool deflateRaw (const std::string& in, std::string& out)
     return result == Z_STREAM_END;
 }
 
-void collect (const fs::path& path, const std::string& name, std::vector<Entry>& entries)
+void collect (const fs::path& path, const std::string& name, bool standardModes, std::vector<Entry>& entries)
 {
     const bool isFolder = fs::is_directory (path);
-    entries.push_back ({ isFolder ? name + "/" : name, path, isFolder, modeFor (path, isFolder) });
+    entries.push_back ({ isFolder ? name + "/" : name, path, isFolder, modeFor (path, isFolder, standardModes) });
 
     if (! isFolder)
         return;
@@ -127,7 +133,7 @@ void collect (const fs::path& path, const std::string& name, std::vector<Entry>&
     std::sort (children.begin(), children.end());
 
     for (const auto& child : children)
-        collect (child, name + "/" + child.filename().string(), entries);
+        collect (child, name + "/" + child.filename().string(), standardModes, entries);
 }
 
 bool applyOrder (const fs::path& orderFile, std::vector<Entry>& entries)
@@ -173,9 +179,17 @@ bool applyOrder (const fs::path& orderFile, std::vector<Entry>& entries)
 
 int main (int argc, char** argv)
 {
+    const bool standardModes = argc > 1 && std::strcmp (argv[1], "--standard-modes") == 0;
+
+    if (standardModes)
+    {
+        --argc;
+        ++argv;
+    }
+
     if (argc < 3 || argc > 4)
     {
-        std::cerr << "usage: bundlezip <output.zip> <bundle-path> [entry-order-file]\n";
+        std::cerr << "usage: bundlezip [--standard-modes] <output.zip> <bundle-path> [entry-order-file]\n";
         return 2;
     }
 
@@ -193,7 +207,7 @@ int main (int argc, char** argv)
     }
 
     std::vector<Entry> entries;
-    collect (bundle, bundleName, entries);
+    collect (bundle, bundleName, standardModes, entries);
 
     if (argc == 4 && ! applyOrder (argv[3], entries))
         return 1;

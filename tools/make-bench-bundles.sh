@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
 # Makes real-size stand-ins for the product's bundles in the given folder, for the
-# benchmarks: a 70 MB library per format that deflates to about 27 MB, like the
-# product's own builds, plus the small files of the sample bundles.
+# benchmarks and the install's robustness tests: a 70 MB library per format that
+# deflates to about 26 MB, like the product's own builds, plus the small files of the
+# sample bundles.
 #
-# usage: tools/make-bench-bundles.sh <folder>
+# The libraries are real machine code: the machine's own shared libraries, laid end to
+# end. Random bytes or zeros would inflate at copy speed and hide what unpacking costs.
+# Each format starts at a different library, so the three are not copies of each other.
+#
+# usage: tools/make-bench-bundles.sh <folder> [library size in MB, default 70]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bundles=$1
+size=$((${2:-70} * 1024 * 1024))
+
+mapfile -t libraries < <(find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' -size +64k | LC_ALL=C sort)
+[ "${#libraries[@]}" -ge 60 ] || { echo "too few shared libraries on this machine to build from" >&2; exit 1; }
 
 make_library() {
-    for _ in $(seq 70); do
-        head -c 389120 /dev/urandom
-        head -c 659456 /dev/zero
-    done >"$1"
-    chmod 755 "$1"
+    local target=$1 first=$2 count=${#libraries[@]}
+    for ((i = 0; i < count; ++i)); do
+        cat "${libraries[$(((first + i) % count))]}"
+    done 2>/dev/null | head -c "$size" >"$target" || true # the loop ends on a closed pipe
+    [ "$(stat -c %s "$target")" -eq "$size" ] || { echo "could not gather $size bytes of libraries" >&2; exit 1; }
+    chmod 755 "$target"
 }
 
 rm -rf "$bundles"
 mkdir -p "$bundles/Lumbra.vst3/Contents/x86_64-linux" "$bundles/Lumbra.vst3/Contents/Resources" "$bundles/Lumbra.lv2"
-make_library "$bundles/Lumbra.vst3/Contents/x86_64-linux/Lumbra.so"
-make_library "$bundles/Lumbra.clap"
-make_library "$bundles/Lumbra.lv2/libLumbra.so"
+third=$((${#libraries[@]} / 3))
+make_library "$bundles/Lumbra.vst3/Contents/x86_64-linux/Lumbra.so" 0
+make_library "$bundles/Lumbra.clap" "$third"
+make_library "$bundles/Lumbra.lv2/libLumbra.so" $((2 * third))
 cp "$root"/resources/bundles/Lumbra.vst3/Contents/Resources/moduleinfo.json "$bundles/Lumbra.vst3/Contents/Resources/"
 cp "$root"/resources/bundles/Lumbra.lv2/*.ttl "$bundles/Lumbra.lv2/"

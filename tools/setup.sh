@@ -4,13 +4,15 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake ninja-build pkg-config juce-modules-source zlib1g-dev libgtest-dev
+    g++ cmake ninja-build pkg-config juce-modules-source zlib1g-dev libdeflate-dev libgtest-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libpng-dev libjpeg-dev
     # the embedded typeface
     fonts-dosis
     # end-to-end tests: an X server, a window manager and X tools
     xvfb openbox xdotool x11-utils x11-apps wmctrl imagemagick
+    # install robustness tests: stop a process just before a chosen system call
+    strace
     # the release-notes reader's fuzz test: clang with libFuzzer and the sanitisers
     clang libclang-rt-14-dev
     # benchmarks: peak memory, unzip to compare the install's speed with, and the X

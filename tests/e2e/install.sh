@@ -102,6 +102,15 @@ xdotool mousemove --window "$WID" 300 120
 sleep 0.3
 screenshot "$WID" failed-after-move
 check_eq "failure line stays" "$pixels" "$(status_pixels "$SHOTS/failed-after-move.png")"
+# A tile's help takes the line while the pointer is over it; leaving brings the failure back.
+xdotool mousemove --window "$WID" 54 471
+sleep 0.3
+screenshot "$WID" failed-over-eula
+check "EULA help replaces the line" [ "$(status_pixels "$SHOTS/failed-over-eula.png")" -ne "$pixels" ]
+xdotool mousemove --window "$WID" 300 120
+sleep 0.3
+screenshot "$WID" failed-after-eula
+check_eq "failure line back after leaving the tile" "$pixels" "$(status_pixels "$SHOTS/failed-after-eula.png")"
 close_window
 
 finish

@@ -2,8 +2,8 @@
 # private server and receives the program's path as $1.
 
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 PROGRAM=$1
-FAILURES=0
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ov_e2e.XXXXXX")
 SHOTS=${OV_E2E_SHOTS:-$E2E_TMP/shots}
 mkdir -p "$SHOTS"
@@ -13,16 +13,6 @@ export MAGICK_TEMPORARY_PATH=$E2E_TMP
 trap 'cleanup_apps; rm -rf "$E2E_TMP"' EXIT
 
 APP_PIDS=()
-
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-pass() { echo "ok: $*"; }
-check() { # check <description> <command...>
-    local what=$1; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-check_eq() { # check_eq <description> <expected> <actual>
-    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected [$2], got [$3]"; fi
-}
 
 # Starts the program with its own scratch home folder; sets APP_PID and APP_HOME.
 start_app() {
@@ -116,9 +106,4 @@ screenshot() { # screenshot <wid> <name>
 
 cleanup_apps() {
     for pid in "${APP_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
-}
-
-finish() {
-    if [ "$FAILURES" -ne 0 ]; then echo "$FAILURES check(s) failed"; exit 1; fi
-    echo "all checks passed"; exit 0
 }
