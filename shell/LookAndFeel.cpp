@@ -12,7 +12,9 @@ CustomLookAndFeel::CustomLookAndFeel()
     // only its embedded faces and looks no font up by name, so while they are made, the
     // variable through which the framework takes its font folders names a path that can
     // hold no file; it is read only when that list is first built. The caller's own value
-    // comes back at once, for the programs we start (the browser, the mail client).
+    // comes back at once, for the programs we start (the browser, the mail client). The
+    // look and feel is made at start-up, before the framework has started any thread that
+    // could read the environment meanwhile.
     {
         const ScopedEnvironmentVariable noSystemFonts ("JUCE_FONT_PATH", "/dev/null");
         regularTypeface = juce::Typeface::createSystemTypefaceFor (BinaryData::SFProRoundedRegular_otf,
