@@ -2,6 +2,7 @@
 
 #include "installer/BundleDetection.h"
 #include "shell/HitArea.h"
+#include "shell/Icons.h"
 #include "shell/Palette.h"
 #include "shell/ProjectInfo.h"
 
@@ -25,7 +26,7 @@ void paintTile (juce::Graphics& g, const juce::Button& button, juce::Drawable& i
     g.setColour (tileColour (button));
     const auto tile = button.getBounds().toFloat();
     g.fillRoundedRectangle (tile, u);
-    icon.drawWithin (g, tile.reduced (iconInset), juce::RectanglePlacement::centred, 1.0f);
+    drawIcon (g, icon, tile.reduced (iconInset));
     g.setColour (colorLight2);
     g.drawText (label, tile.translated (0.0f, 3.5f * u), juce::Justification::centredBottom, true);
 }
@@ -71,7 +72,7 @@ void paintFormatCard (juce::Graphics& g, const juce::Button& button, const Bundl
     g.setFont (2.55f * u);
     g.drawText (cardStatus (state), textBox, juce::Justification::bottomLeft, true);
 
-    icon.drawWithin (g, card.withWidth (10.0f * u).reduced (u), juce::RectanglePlacement::centred, 1.0f);
+    drawIcon (g, icon, card.withWidth (10.0f * u).reduced (u));
 }
 
 // Once INSTALL has run: the install icon, recoloured for this paint only, above the
@@ -84,7 +85,7 @@ void paintResultView (juce::Graphics& g, juce::Drawable& installIcon, const juce
     const auto accent = failed ? colorHighlight4 : colorHighlight1;
 
     installIcon.replaceColour (colorDark2, accent);
-    installIcon.drawWithin (g, area.reduced (12.0f * u), juce::RectanglePlacement::centred, 1.0f);
+    drawIcon (g, installIcon, area.reduced (12.0f * u));
     installIcon.replaceColour (accent, colorDark2);
 
     g.setFont (font);
@@ -127,8 +128,8 @@ void MainComponent::paint (juce::Graphics& g)
 
     // The logo's artwork is black; it shows light on the dark ground for this paint only.
     logo->replaceColour (juce::Colours::black, colorLight1);
-    logo->drawWithin (g, { 4.0f * u, 2.5f * u, 26.7f * u, 3.7f * u },
-                      juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
+    drawIcon (g, *logo, {4.0f * u, 2.5f * u, 26.7f * u, 3.7f * u},
+              juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
     logo->replaceColour (colorLight1, juce::Colours::black);
 
     g.setColour (colorLight2.withAlpha (0.5f));

@@ -36,7 +36,7 @@ void drawTile (juce::Graphics& g, float u, const juce::Button& button, juce::Dra
     const auto tile = button.getBounds().toFloat();
     g.setColour (tileColour (button));
     g.fillRoundedRectangle (tile, 1.0f * u);
-    icon.drawWithin (g, tile.reduced (2.0f * u), juce::RectanglePlacement::centred, 1.0f);
+    drawIcon (g, icon, tile.reduced (2.0f * u));
 
     g.setColour (colorLight2);
     g.setFont (3.0f * u);

@@ -19,3 +19,13 @@ std::unique_ptr<juce::Drawable> loadRecolouredIcon (const char* data, int size)
     icon->replaceColour (juce::Colours::black, colorDark2);
     return icon;
 }
+
+void drawIcon (juce::Graphics& g, const juce::Drawable& icon, juce::Rectangle<float> area,
+               juce::RectanglePlacement placement)
+{
+    // A pixel's margin: at the very edge of the clip the renderer clamps the outline, which
+    // would shave the last column of an icon that reaches the edge of its area.
+    const juce::Graphics::ScopedSaveState unclipped (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1));
+    icon.drawWithin (g, area, placement, 1.0f);
+}

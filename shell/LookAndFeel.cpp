@@ -2,13 +2,26 @@
 
 #include "BinaryData.h"
 #include "shell/Palette.h"
+#include "shell/ScopedEnvironmentVariable.h"
 
 CustomLookAndFeel::CustomLookAndFeel()
 {
-    regularTypeface = juce::Typeface::createSystemTypefaceFor (BinaryData::SFProRoundedRegular_otf,
-                                                                BinaryData::SFProRoundedRegular_otfSize);
-    semiboldTypeface = juce::Typeface::createSystemTypefaceFor (BinaryData::SFProRoundedSemibold_otf,
-                                                                 BinaryData::SFProRoundedSemibold_otfSize);
+    // The framework's first typeface of a process, even one made from memory, opens every
+    // font file in the system's and the user's font folders to list them by name, a cost
+    // that grows with every font installed, before the window can show. The program draws
+    // only its embedded faces and looks no font up by name, so while they are made, the
+    // variable through which the framework takes its font folders names a path that can
+    // hold no file; it is read only when that list is first built. The caller's own value
+    // comes back at once, for the programs we start (the browser, the mail client). The
+    // look and feel is made at start-up, before the framework has started any thread that
+    // could read the environment meanwhile.
+    {
+        const ScopedEnvironmentVariable noSystemFonts ("JUCE_FONT_PATH", "/dev/null");
+        regularTypeface = juce::Typeface::createSystemTypefaceFor (BinaryData::SFProRoundedRegular_otf,
+                                                                   BinaryData::SFProRoundedRegular_otfSize);
+        semiboldTypeface = juce::Typeface::createSystemTypefaceFor (BinaryData::SFProRoundedSemibold_otf,
+                                                                    BinaryData::SFProRoundedSemibold_otfSize);
+    }
 
     setColour (juce::PopupMenu::backgroundColourId, colorDark1);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, colorHighlight1.withAlpha (0.5f));

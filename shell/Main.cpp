@@ -1,6 +1,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "installer/MainComponent.h"
+#include "shell/MainWindowSetup.h"
 #include "shell/ProjectInfo.h"
 
 #include <iostream>
@@ -44,17 +45,7 @@ public:
                                   juce::ResizableWindow::backgroundColourId),
                               DocumentWindow::allButtons, false)
         {
-            setUsingNativeTitleBar (true);
-            setContentOwned (new MainComponent(), true);
-            setResizable (true, true);
-            getConstrainer()->setFixedAspectRatio (1.0);
-            centreWithSize (getWidth(), getHeight());
-            // The native window is made only now, already at its centred place: a window
-            // made first and moved there afterwards loses its position hint as soon as the
-            // framework hears back from the window manager, and a busy window manager then
-            // maps it wherever its own placement puts it.
-            addToDesktop();
-            setVisible (true);
+            showAsMainWindow (*this, new MainComponent());
         }
 
         void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }

@@ -1,11 +1,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BinaryData.h"
 #include "MainComponentTestAccess.h"
 #include "TestHome.h"
+#include "shell/Icons.h"
 #include "shell/LookAndFeel.h"
 #include "shell/Palette.h"
+#include "shell/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 TEST (Palette, ColoursAreOpaqueAndExact)
 {
@@ -87,6 +93,64 @@ TEST (LookAndFeel, ComboBoxIsARoundedDarkPill)
     EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
 }
 
+// Narrowing the clip to an icon's area only saves work: every icon the program draws
+// comes out exactly as the framework draws it unclipped, at whole and at fractional
+// places and sizes, the logo's left-aligned placement included.
+TEST (Icons, DrawnInTheirAreaExactlyAsUnclipped)
+{
+    const std::pair<const char*, int> icons[] = {
+        {BinaryData::icon_vst3_svg, BinaryData::icon_vst3_svgSize},
+        {BinaryData::icon_clap_svg, BinaryData::icon_clap_svgSize},
+        {BinaryData::icon_lv2_svg, BinaryData::icon_lv2_svgSize},
+        {BinaryData::icon_eula_svg, BinaryData::icon_eula_svgSize},
+        {BinaryData::icon_manual_svg, BinaryData::icon_manual_svgSize},
+        {BinaryData::icon_web_svg, BinaryData::icon_web_svgSize},
+        {BinaryData::icon_help_svg, BinaryData::icon_help_svgSize},
+        {BinaryData::icon_install_svg, BinaryData::icon_install_svgSize},
+        {BinaryData::icon_changelog_svg, BinaryData::icon_changelog_svgSize},
+        {BinaryData::icon_discord_svg, BinaryData::icon_discord_svgSize},
+        {BinaryData::icon_mail_svg, BinaryData::icon_mail_svgSize},
+        {BinaryData::logo_orvane_svg, BinaryData::logo_orvane_svgSize},
+    };
+    const juce::Rectangle<float> areas[] = {{4.0f, 4.0f, 60.0f, 60.0f},
+                                            {70.5f, 3.5f, 45.0f, 45.0f},
+                                            {24.0f, 66.0f, 160.2f, 22.2f},
+                                            {3.3f, 70.7f, 13.35f, 9.9f}};
+    const juce::RectanglePlacement placements[] = {juce::RectanglePlacement::centred,
+                                                   juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid};
+
+    for (const auto& [data, size] : icons)
+    {
+        const auto icon = loadRecolouredIcon (data, size);
+
+        for (const auto& area : areas)
+            for (const auto& placement : placements)
+            {
+                juce::Image clipped (juce::Image::ARGB, 200, 100, true);
+                juce::Image unclipped (juce::Image::ARGB, 200, 100, true);
+                {
+                    juce::Graphics g (clipped);
+                    drawIcon (g, *icon, area, placement);
+                }
+                {
+                    juce::Graphics g (unclipped);
+                    icon->drawWithin (g, area, placement, 1.0f);
+                }
+
+                int differing = 0, drawn = 0;
+                for (int y = 0; y < unclipped.getHeight(); ++y)
+                    for (int x = 0; x < unclipped.getWidth(); ++x)
+                    {
+                        differing += clipped.getPixelAt (x, y) != unclipped.getPixelAt (x, y) ? 1 : 0;
+                        drawn += unclipped.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+                    }
+
+                EXPECT_EQ (differing, 0) << size << " bytes at " << area.toString();
+                EXPECT_GT (drawn, 0) << area.toString();
+            }
+    }
+}
+
 using FontResolution = TestHome;
 
 TEST_F (FontResolution, FontsCachedBeforeTheScreenStillGetTheEmbeddedFace)
@@ -106,4 +170,47 @@ TEST_F (FontResolution, FontsCachedBeforeTheScreenStillGetTheEmbeddedFace)
     EXPECT_EQ (juce::Font (14.0f).getTypefacePtr().get(), regular.get());
     EXPECT_EQ (juce::Font ("Sans", 9.0f, juce::Font::italic).getTypefacePtr().get(), regular.get());
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &access.lookAndFeel());
+}
+
+// Making the embedded faces must not have the framework open every font file of the
+// machine first, and must leave the font path variable as the caller had it, for the
+// programs the installer starts. Every font the program draws still comes out in the
+// embedded face, fallback included, although the framework then knows no system font.
+TEST_F (FontResolution, EmbeddedFacesNeedNoSystemFontsAndLeaveTheFontPathAlone)
+{
+    const juce::File probe (OV_FONT_PROBE);
+    ASSERT_TRUE (probe.existsAsFile());
+
+    // A font of the user's own, where the framework would find it.
+    const auto userFonts = home.getChildFile (".fonts");
+    ASSERT_TRUE (userFonts.createDirectory());
+    ASSERT_TRUE (
+        userFonts.getChildFile ("Extra.otf")
+            .replaceWithData (BinaryData::SFProRoundedSemibold_otf, (size_t) BinaryData::SFProRoundedSemibold_otfSize));
+
+    const std::optional<std::string> callerPaths[] = {std::nullopt, userFonts.getFullPathName().toStdString()};
+
+    for (const auto& callerPath : callerPaths)
+    {
+        SCOPED_TRACE (callerPath.value_or ("<unset>"));
+        const ScopedEnvironmentVariable callerSetting ("JUCE_FONT_PATH", callerPath);
+
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (probe.getFullPathName()));
+        auto lines = juce::StringArray::fromLines (child.readAllProcessOutput().trimEnd());
+        EXPECT_EQ (child.getExitCode(), 0u);
+
+        // A debug build of the framework may print lines of its own first.
+        lines.removeRange (0, lines.size() - 9);
+        const juce::StringArray expected{"listed 0",
+                                         juce::String ("path ") + callerPath.value_or ("<unset>"),
+                                         "default embedded drawn",
+                                         "bold-italic-serif embedded drawn",
+                                         "monospaced embedded drawn",
+                                         "unknown-family embedded drawn",
+                                         "fallback embedded drawn",
+                                         "popup-menu embedded drawn",
+                                         "text-editor embedded drawn"};
+        EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+    }
 }

@@ -15,8 +15,9 @@ packages=(
     strace
     # the release-notes reader's fuzz test: clang with libFuzzer and the sanitisers
     clang libclang-rt-14-dev
-    # benchmarks: peak memory, and unzip to compare the install's speed with
-    time unzip
+    # benchmarks: peak memory, unzip to compare the install's speed with, and the X
+    # DAMAGE library for the start-up probe
+    time unzip libxdamage-dev
 )
 
 sudo=""

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Makes a document window the program's main window and shows it: the desktop's native
+// title bar, the given content owned and setting the window's size, resizable with an
+// aspect ratio of 1 on its constrainer (which the native title bar leaves without
+// effect), centred on the primary display.
+inline void showAsMainWindow (juce::DocumentWindow& window, juce::Component* content)
+{
+    window.setUsingNativeTitleBar (true);
+    window.setContentOwned (content, true);
+    window.setResizable (true, true);
+    window.getConstrainer()->setFixedAspectRatio (1.0);
+    window.centreWithSize (window.getWidth(), window.getHeight());
+    // The native window is made only now, already at its centred place: a window made
+    // first and moved there afterwards loses its position hint as soon as the framework
+    // hears back from the window manager, and a busy window manager then maps it
+    // wherever its own placement puts it.
+    window.addToDesktop();
+    window.setVisible (true);
+}
