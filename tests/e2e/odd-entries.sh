@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Entries that are not regular files where the program reads a small file at start-up
-# or at every paint: the settings file and the VST3 bundle's module information. The
+# or at every paint: the settings file and the VST3 bundle's module information, and
+# font files in the user's font folder, which the program has no reason to open. The
 # window must still open and be painted, show the defaults or no version, and close on
 # request within a few seconds; the entry is left as it was.
 source "$(dirname "$0")/lib.sh"
@@ -55,6 +56,11 @@ for kind in fifo link-to-fifo link-to-device; do
     make_entry $kind "$info"
     run_case "$home" "module information as $kind" installed
     check "module information as $kind: left as it was" [ -L "$info" -o -p "$info" ]
+
+    home=$(mktemp -d "$E2E_TMP/home.XXXX")
+    mkdir -p "$home/.fonts"
+    make_entry $kind "$home/.fonts/waiting.ttf"
+    run_case "$home" "font file as $kind"
 done
 
 finish
