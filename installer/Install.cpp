@@ -181,19 +181,19 @@ juce::Array<int> installSideBySide (const std::vector<int>& formats, const std::
                                     const ArchiveTable& archives)
 {
     std::vector<Stage> stages;
-    std::vector<std::vector<ZipEntryInfo>> directories;
+    // Room for the largest entry unpacked whole, once at a time: the memory that one
+    // format alone would need.
+    std::size_t largest = 0;
 
     for (size_t k = 0; k < formats.size(); ++k)
     {
         stages.push_back (prepare (bundleFiles[k], archives[(size_t) formats[k]]));
 
         if (stages.back().entries.has_value())
-            directories.push_back (*stages.back().entries);
+            largest = std::max (largest, largestEntry (*stages.back().entries));
     }
 
-    // Room for the largest entry unpacked whole, once at a time: the memory that one
-    // format alone would need.
-    InflateBudget budget (largestEntry (directories));
+    InflateBudget budget (largest);
     runSideBySide (stages.size(), [&] (std::size_t k) { unpack (stages[k], budget); });
 
     juce::Array<int> failed;
@@ -234,9 +234,7 @@ bool removeBundle (const juce::File& bundleFile)
     const auto name = bundleFile.getFileName().toStdString();
     removeLeftovers (parent.get(), name);
 
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
     if (::fstatat (parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;

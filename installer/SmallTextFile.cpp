@@ -1,28 +1,12 @@
 #include "installer/SmallTextFile.h"
 
+#include "installer/UniqueFd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-// Closes the descriptor however the read ends.
-struct Descriptor
-{
-    explicit Descriptor (int d) : fd (d) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-    Descriptor (const Descriptor&) = delete;
-    Descriptor& operator= (const Descriptor&) = delete;
-
-    const int fd;
-};
-} // namespace
 
 std::optional<juce::String> readSmallTextFile (const juce::File& file)
 {
@@ -36,9 +20,9 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ::stat (path, &info) != 0 || !S_ISREG (info.st_mode))
         return std::nullopt;
 
-    const Descriptor in (::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd in (::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
 
-    if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || !S_ISREG (info.st_mode))
+    if (in.get() < 0 || ::fstat (in.get(), &info) != 0 || !S_ISREG (info.st_mode))
         return std::nullopt;
 
     juce::MemoryBlock data;
@@ -50,7 +34,7 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
     while (size <= smallTextFileLimit)
     {
         const auto wanted = std::min (sizeof (buffer), smallTextFileLimit + 1 - size);
-        const auto got = ::read (in.fd, buffer, wanted);
+        const auto got = ::read (in.get(), buffer, wanted);
 
         if (got < 0 && errno == EINTR)
             continue;

@@ -256,29 +256,22 @@ public:
                               std::count (b.first.begin(), b.first.end(), '/');
                    });
 
-        std::optional<mode_t> bundleMode;
-
         for (const auto& [path, info] : ordered)
         {
-            const bool isBundle = path == bundleName;
             const timespec times[2] = {info.time, info.time};
 
-            if (::fchmodat (into, path.c_str(), isBundle ? info.mode | S_IWUSR : info.mode, 0) != 0 ||
+            if (::fchmodat (into, path.c_str(), path == bundleName ? info.mode | S_IWUSR : info.mode, 0) != 0 ||
                 ::utimensat (into, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
                 return std::nullopt;
-
-            if (isBundle)
-                bundleMode = info.mode;
         }
 
-        struct stat bundle
-        {
-        };
+        struct stat bundle = {};
 
         if (::fstatat (into, bundleName.c_str(), &bundle, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
 
-        return bundleMode.has_value() ? *bundleMode : (mode_t) (bundle.st_mode & 07777);
+        const auto folder = folders.find (bundleName);
+        return folder != folders.end() ? folder->second.mode : (mode_t) (bundle.st_mode & 07777);
     }
 
 private:
@@ -293,9 +286,7 @@ private:
         if (::mkdirat (into, path.c_str(), 0700) == 0)
             return true;
 
-        struct stat info
-        {
-        };
+        struct stat info = {};
         return errno == EEXIST && ::fstatat (into, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISDIR (info.st_mode);
     }
@@ -354,13 +345,12 @@ std::optional<mode_t> unpackBundle (const Archive& archive, const std::vector<Zi
     return unpacker.finish (bundleName);
 }
 
-std::size_t largestEntry (const std::vector<std::vector<ZipEntryInfo>>& directories)
+std::size_t largestEntry (const std::vector<ZipEntryInfo>& entries)
 {
     std::size_t largest = 0;
 
-    for (const auto& entries : directories)
-        for (const auto& entry : entries)
-            largest = std::max (largest, (std::size_t) entry.uncompressedSize);
+    for (const auto& entry : entries)
+        largest = std::max (largest, (std::size_t) entry.uncompressedSize);
 
     return largest;
 }

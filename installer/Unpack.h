@@ -48,5 +48,5 @@ private:
 std::optional<mode_t> unpackBundle (const Archive& archive, const std::vector<ZipEntryInfo>& entries, int into,
                                     const std::string& bundleName, InflateBudget& budget);
 
-// The largest unpacked size of any entry of the archives.
-std::size_t largestEntry (const std::vector<std::vector<ZipEntryInfo>>& directories);
+// The largest unpacked size of any entry of the archive.
+std::size_t largestEntry (const std::vector<ZipEntryInfo>& entries);

@@ -56,9 +56,7 @@ std::vector<std::string> namesIn (int folder)
 // The same folder as the open one, still at name: nobody removed or replaced it.
 bool isStillAt (int parent, const std::string& name, int folder)
 {
-    struct stat byName
-    {
-    }, byFd{};
+    struct stat byName = {}, byFd = {};
     return ::fstatat (parent, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat (folder, &byFd) == 0 &&
            byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
@@ -107,32 +105,6 @@ std::string randomHex()
 }
 } // namespace
 
-UniqueFd& UniqueFd::operator= (UniqueFd&& other) noexcept
-{
-    if (this != &other)
-    {
-        if (descriptor >= 0)
-            ::close (descriptor);
-
-        descriptor = other.release();
-    }
-
-    return *this;
-}
-
-UniqueFd::~UniqueFd()
-{
-    if (descriptor >= 0)
-        ::close (descriptor);
-}
-
-int UniqueFd::release()
-{
-    const int fd = descriptor;
-    descriptor = -1;
-    return fd;
-}
-
 UniqueFd openFolder (const std::string& path)
 {
     return UniqueFd (::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -140,9 +112,7 @@ UniqueFd openFolder (const std::string& path)
 
 bool makeOwnFolderWritable (int parent, const std::string& name)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
     if (::fstatat (parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnFolderMissing (info, S_IWUSR))
         return false;
@@ -152,9 +122,7 @@ bool makeOwnFolderWritable (int parent, const std::string& name)
 
 bool removeEntry (int folder, const std::string& name)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
     if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
@@ -224,9 +192,7 @@ void removeLeftovers (int parent, const std::string& bundleName)
         if (!isLeftoverOf (name, bundleName))
             continue;
 
-        struct stat info
-        {
-        };
+        struct stat info = {};
 
         if (::fstatat (parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;

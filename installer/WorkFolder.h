@@ -1,30 +1,12 @@
 #pragma once
 
+#include "installer/UniqueFd.h"
+
 #include <optional>
 #include <string>
 
 // File-system steps of install and uninstall, done relative to open folders so that a
 // path that changes underneath cannot redirect them.
-
-// Owns one open file descriptor.
-class UniqueFd
-{
-public:
-    UniqueFd() = default;
-    explicit UniqueFd (int fd) : descriptor (fd) {}
-    UniqueFd (UniqueFd&& other) noexcept : descriptor (other.release()) {}
-    UniqueFd& operator= (UniqueFd&& other) noexcept;
-    UniqueFd (const UniqueFd&) = delete;
-    UniqueFd& operator= (const UniqueFd&) = delete;
-    ~UniqueFd();
-
-    int get() const { return descriptor; }
-    bool isValid() const { return descriptor >= 0; }
-    int release();
-
-private:
-    int descriptor = -1;
-};
 
 // Opens a folder (following symbolic links, as a format folder may be one).
 UniqueFd openFolder (const std::string& path);

@@ -21,9 +21,7 @@ namespace
 Archive mapArchive (const char* path)
 {
     const int fd = ::open (path, O_RDONLY | O_CLOEXEC);
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
     if (fd < 0 || ::fstat (fd, &info) != 0 || info.st_size == 0)
         return {};
