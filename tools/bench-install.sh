@@ -55,7 +55,7 @@ for round in $(seq "$rounds"); do
 done
 rm -rf "$scratch/out"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source tools/bench-lib.sh
 install=$(cut -d' ' -f1 "$scratch/results" | median)
 unzipped=$(cut -d' ' -f2 "$scratch/results" | median)
 copied=$(cut -d' ' -f3 "$scratch/results" | median)

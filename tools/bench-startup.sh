@@ -88,8 +88,9 @@ for round in $(seq "$OV_BENCH_ROUNDS"); do
     echo "$line"
 done
 
-median() { grep "^$1 " "$scratch/times" | cut -d' ' -f2 | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-awk -v bare="$(median bare)" -v plain="$(median plain)" -v fonts="$(median fonts)" -v n="$extra_fonts" 'BEGIN {
+source tools/bench-lib.sh
+median_of() { grep "^$1 " "$scratch/times" | cut -d' ' -f2 | median; }
+awk -v bare="$(median_of bare)" -v plain="$(median_of plain)" -v fonts="$(median_of fonts)" -v n="$extra_fonts" 'BEGIN {
     printf "median: bare window %.1f ms, installer %.1f ms, installer with %d extra fonts %.1f ms\n", bare, plain, n, fonts
     printf "extra fonts / plain: %.2f (target at most 1.10): %s\n", fonts / plain, fonts / plain <= 1.1 ? "met" : "NOT MET"
     printf "extra fonts / bare window: %.2f (target at most 1.30): %s\n", fonts / bare, fonts / bare <= 1.3 ? "met" : "NOT MET"
