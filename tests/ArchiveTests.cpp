@@ -1,6 +1,7 @@
 #include <juce_core/juce_core.h>
 
 #include "BinaryData.h"
+#include "ChildExit.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,7 @@ TEST (Archives, TheBundlePackerRecordsEachEntrysOwnPermissions)
         juce::ChildProcess packer;
         ASSERT_TRUE (packer.start (command));
         const auto output = packer.readAllProcessOutput();
-        ASSERT_EQ (packer.getExitCode(), 0u) << output;
+        ASSERT_EQ (exitCodeOnceEnded (packer), 0u) << output;
 
         juce::MemoryBlock data;
         ASSERT_TRUE (zip.loadFileAsData (data));

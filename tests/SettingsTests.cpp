@@ -1,5 +1,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ChildExit.h"
 #include "MainComponentTestAccess.h"
 #include "TestFiles.h"
 #include "TestHome.h"
@@ -618,8 +619,8 @@ TEST_F (SettingsFile, TwoProcessesStartingTogetherLeaveOneCompleteFile)
 
         const auto out1 = first.readAllProcessOutput();
         const auto out2 = second.readAllProcessOutput();
-        EXPECT_EQ (first.getExitCode(), 0u);
-        EXPECT_EQ (second.getExitCode(), 0u);
+        EXPECT_EQ (exitCodeOnceEnded (first), 0u);
+        EXPECT_EQ (exitCodeOnceEnded (second), 0u);
 
         // Each reports whether it found the file absent, then the folders it ended with
         // (a debug build of the framework may print a line of its own first).

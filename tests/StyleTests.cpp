@@ -1,6 +1,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "ChildExit.h"
 #include "MainComponentTestAccess.h"
 #include "TestHome.h"
 #include "shell/Icons.h"
@@ -198,7 +199,7 @@ TEST_F (FontResolution, EmbeddedFacesNeedNoSystemFontsAndLeaveTheFontPathAlone)
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (probe.getFullPathName()));
         auto lines = juce::StringArray::fromLines (child.readAllProcessOutput().trimEnd());
-        EXPECT_EQ (child.getExitCode(), 0u);
+        EXPECT_EQ (exitCodeOnceEnded (child), 0u);
 
         // A debug build of the framework may print lines of its own first.
         lines.removeRange (0, lines.size() - 9);

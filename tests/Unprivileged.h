@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "ChildExit.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -47,7 +49,7 @@ inline bool runsElsewhereAsUnprivilegedUser()
     const bool started = child.start (juce::StringArray { setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
                                                           program.getFullPathName(), "--gtest_filter=" + testName });
     const auto output = started ? child.readAllProcessOutput() : juce::String();
-    const auto exitCode = started ? child.getExitCode() : 1u;
+    const auto exitCode = started ? exitCodeOnceEnded (child) : 1u;
     folder.deleteRecursively();
 
     EXPECT_TRUE (started && exitCode == 0 && output.contains ("[  PASSED  ] 1 test."))
