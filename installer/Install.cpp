@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -25,7 +24,9 @@ struct Stage
     const Archive* archive = nullptr;
     std::optional<std::vector<ZipEntryInfo>> entries;
     std::optional<WorkFolder> work;
-    std::optional<mode_t> bundleMode; // set once the new bundle is complete
+    UnpackResult unpacked;
+
+    bool lackedSpace() const { return unpacked.error == ENOSPC || unpacked.error == EDQUOT; }
 };
 
 Stage prepare (const juce::File& bundleFile, const Archive& archive)
@@ -47,70 +48,91 @@ Stage prepare (const juce::File& bundleFile, const Archive& archive)
     return stage;
 }
 
-// Runs on any thread: touches nothing but its own stage, the disk and the shared budget.
-void unpack (Stage& stage, InflateBudget& budget)
+// Runs on any thread: touches nothing but its own stage and the disk.
+void unpack (Stage& stage)
 {
+    stage.unpacked = {};
+
     if (!stage.parent.isValid() || !stage.entries.has_value())
         return;
 
-    removeLeftovers (stage.parent.get(), stage.bundleName);
+    recoverLeftovers (stage.parent.get(), stage.bundleName, Leftovers::restoreAndRemove);
     stage.work = WorkFolder::create (stage.parent.get(), stage.bundleName);
 
     if (!stage.work.has_value())
+    {
+        stage.unpacked.error = errno;
         return;
+    }
 
     try
     {
-        stage.bundleMode = unpackBundle (*stage.archive, *stage.entries, stage.work->fd(), stage.bundleName, budget);
+        stage.unpacked = unpackBundle (*stage.archive, *stage.entries, stage.work->fd(), stage.bundleName);
     }
     catch (const std::bad_alloc&)
     {
-        stage.bundleMode.reset();
+        stage.unpacked = {};
     }
 }
 
-// For file systems that cannot exchange two entries: the old bundle is moved into the
-// work folder, the new one into its place, and the old one back if that fails.
-bool replaceByTwoRenames (int work, int parent, const std::string& name)
+// For file systems that cannot exchange two entries: the old bundle is set aside in the
+// work folder, the new one moved into its place, and the old one back if that fails.
+// Should the process die in between, the next start finds the old bundle set aside with
+// its place empty, and puts it back.
+bool replaceByTwoRenames (WorkFolder& work, int parent, const std::string& name)
 {
-    const auto aside = name + ".old";
-    const bool hadOld = ::renameat (parent, name.c_str(), work, aside.c_str()) == 0;
+    bool hadOld = false;
+
+    for (int attempt = 0; attempt < 2 && !hadOld; ++attempt)
+    {
+        hadOld = ::renameat (parent, name.c_str(), work.fd(), WorkFolder::setAside) == 0;
+
+        // Moving an old bundle folder out rewrites its "..": it must be writable.
+        if (!hadOld && (errno != EACCES || !makeOwnFolderWritable (parent, name)))
+            break;
+    }
 
     if (!hadOld && errno != ENOENT)
         return false;
 
-    if (::renameat (work, name.c_str(), parent, name.c_str()) == 0)
-        return true;
+    if (moveToFreePlace (work.fd(), name, parent, name))
+    {
+        if (hadOld)
+            ::renameat (work.fd(), WorkFolder::setAside, work.fd(), WorkFolder::discarded);
 
-    if (hadOld)
-        ::renameat (work, aside.c_str(), parent, name.c_str());
+        return true;
+    }
+
+    // Another instance may have filled the place meanwhile; the old copy is then not needed.
+    if (hadOld && !moveToFreePlace (work.fd(), WorkFolder::setAside, parent, name) && errno != EEXIST)
+        work.keep();
 
     return false;
 }
 
 // Exchanges the new bundle in the work folder with whatever is at its place, in one
 // step; the old one is left in the work folder.
-bool exchangeIntoPlace (int work, int parent, const std::string& name)
+bool exchangeIntoPlace (WorkFolder& work, int parent, const std::string& name)
 {
     const auto* entry = name.c_str();
 
     // Another instance may empty or fill the place between two attempts.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        if (::renameat2 (work, entry, parent, entry, RENAME_EXCHANGE) == 0)
+        if (::renameat2 (work.fd(), entry, parent, entry, RENAME_EXCHANGE) == 0)
             return true;
 
         const int exchangeError = errno;
 
         if (exchangeError == ENOENT)
         {
-            if (::renameat2 (work, entry, parent, entry, RENAME_NOREPLACE) == 0)
+            if (moveToFreePlace (work.fd(), name, parent, name))
                 return true;
 
             if (errno == EEXIST)
                 continue;
 
-            return errno == EINVAL && ::renameat (work, entry, parent, entry) == 0;
+            return false;
         }
 
         // Moving an old bundle folder out rewrites its "..": it must be writable.
@@ -123,17 +145,21 @@ bool exchangeIntoPlace (int work, int parent, const std::string& name)
     return false;
 }
 
+// The new bundle takes its place, which then goes to the disk; only after that does the
+// old copy go.
 bool putInPlace (Stage& stage)
 {
     bool placed = false;
 
-    if (stage.bundleMode.has_value() && stage.work.has_value())
+    if (stage.unpacked.bundleMode.has_value() && stage.work.has_value())
     {
-        placed = exchangeIntoPlace (stage.work->fd(), stage.parent.get(), stage.bundleName);
+        placed = exchangeIntoPlace (*stage.work, stage.parent.get(), stage.bundleName);
 
         // A folder was kept writable for the move; now it gets what the archive records.
-        if (placed && (*stage.bundleMode & S_IWUSR) == 0)
-            ::fchmodat (stage.parent.get(), stage.bundleName.c_str(), *stage.bundleMode, 0);
+        if (placed && (*stage.unpacked.bundleMode & S_IWUSR) == 0)
+            ::fchmodat (stage.parent.get(), stage.bundleName.c_str(), *stage.unpacked.bundleMode, 0);
+
+        placed = placed && ::fsync (stage.parent.get()) == 0;
     }
 
     stage.work.reset(); // deletes the old bundle, or what was put together of the new one
@@ -181,27 +207,40 @@ juce::Array<int> installSideBySide (const std::vector<int>& formats, const std::
                                     const ArchiveTable& archives)
 {
     std::vector<Stage> stages;
-    // Room for the largest entry unpacked whole, once at a time: the memory that one
-    // format alone would need.
-    std::size_t largest = 0;
 
     for (size_t k = 0; k < formats.size(); ++k)
-    {
         stages.push_back (prepare (bundleFiles[k], archives[(size_t) formats[k]]));
 
-        if (stages.back().entries.has_value())
-            largest = std::max (largest, largestEntry (*stages.back().entries));
-    }
-
-    InflateBudget budget (largest);
-    runSideBySide (stages.size(), [&] (std::size_t k) { unpack (stages[k], budget); });
+    runSideBySide (stages.size(), [&] (std::size_t k) { unpack (stages[k]); });
 
     juce::Array<int> failed;
+    std::vector<size_t> alone;
 
+    // A disk with room for each new bundle but not for all of them at once: a format that
+    // ran out of space beside the others tries again on its own once they are in place
+    // and their old copies gone.
     for (size_t k = 0; k < stages.size(); ++k)
+    {
+        if (stages.size() > 1 && stages[k].lackedSpace())
+        {
+            stages[k].work.reset();
+            alone.push_back (k);
+        }
+        else if (!putInPlace (stages[k]))
+        {
+            failed.add (formats[k]);
+        }
+    }
+
+    for (const auto k : alone)
+    {
+        unpack (stages[k]);
+
         if (!putInPlace (stages[k]))
             failed.add (formats[k]);
+    }
 
+    failed.sort();
     return failed;
 }
 } // namespace
@@ -232,22 +271,30 @@ bool removeBundle (const juce::File& bundleFile)
         return errno == ENOENT || errno == ENOTDIR;
 
     const auto name = bundleFile.getFileName().toStdString();
-    removeLeftovers (parent.get(), name);
+
+    // A bundle that a killed run left set aside counts as installed: it goes back first,
+    // and then goes the way any installed bundle goes.
+    if (!recoverLeftovers (parent.get(), name, Leftovers::restoreAndRemove))
+        return false;
 
     struct stat info = {};
 
     if (::fstatat (parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
 
-    // Out of its place first, in one step; only then, in the work folder, deleted.
-    const auto work = WorkFolder::create (parent.get(), name);
+    // Out of its place first, in one step, and that step on the disk; only then, in the
+    // work folder, deleted.
+    auto work = WorkFolder::create (parent.get(), name);
 
     if (!work.has_value())
         return false;
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        if (::renameat (parent.get(), name.c_str(), work->fd(), name.c_str()) == 0 || errno == ENOENT)
+        if (::renameat (parent.get(), name.c_str(), work->fd(), WorkFolder::discarded) == 0)
+            return ::fsync (parent.get()) == 0;
+
+        if (errno == ENOENT)
             return true;
 
         if (errno != EACCES || !makeOwnFolderWritable (parent.get(), name))
@@ -255,6 +302,22 @@ bool removeBundle (const juce::File& bundleFile)
     }
 
     return false;
+}
+
+void recoverSetAsideBundles (const std::array<juce::File, 3>& formatFolders, const juce::String& productName)
+{
+    for (size_t format = 0; format < formatFolders.size(); ++format)
+    {
+        const auto bundleFile = bundleFileFor (formatFolders[format], productName, (int) format);
+
+        if (bundleFile == juce::File())
+            continue;
+
+        const auto parent = openFolder (bundleFile.getParentDirectory().getFullPathName().toStdString());
+
+        if (parent.isValid())
+            recoverLeftovers (parent.get(), bundleFile.getFileName().toStdString(), Leftovers::restoreOnly);
+    }
 }
 
 juce::Array<int> installFormats (std::array<bool, 3>& selected, const std::array<juce::File, 3>& formatFolders,

@@ -14,7 +14,11 @@
 // complete new one, whatever another instance does at the same time and wherever the
 // process is killed: a new bundle is put together and checked in a hidden work folder
 // beside its place and exchanged with the old one in a single rename, and an old bundle
-// is moved into such a folder with a single rename before it is deleted there.
+// is moved into such a folder with a single rename before it is deleted there. Where the
+// file system cannot exchange, the old bundle waits whole in the work folder while its
+// place is empty, and goes back there should the process die. A new bundle is on the
+// disk before it takes its place, and that step is on the disk before the old copy is
+// deleted and success reported, so a power cut cannot leave a bundle of empty files.
 
 // Indexed like the formats: VST3, CLAP, LV2.
 using ArchiveTable = std::array<Archive, 3>;
@@ -33,10 +37,16 @@ bool installBundle (const juce::File& bundleFile, const Archive& archive);
 // cannot be moved out of its place. An empty bundleFile is refused.
 bool removeBundle (const juce::File& bundleFile);
 
+// Puts back every bundle that an install or uninstall killed part way left set aside
+// with its place empty, so that the screen shows the state of the old bundle. Deletes
+// nothing: the work folders of killed runs go at the next install or uninstall.
+void recoverSetAsideBundles (const std::array<juce::File, 3>& formatFolders, const juce::String& productName);
+
 // Installs (or, with uninstall set, removes) every selected format, clearing each one's
 // selection. The formats unpack side by side and then take their places in the order
-// VST3, CLAP, LV2. Returns the indices of the formats that did not end up fully
-// installed or removed.
+// VST3, CLAP, LV2; one that ran out of disk space beside the others is tried again on
+// its own after them. Returns the indices, in order, of the formats that did not end up
+// fully installed or removed.
 juce::Array<int> installFormats (std::array<bool, 3>& selected, const std::array<juce::File, 3>& formatFolders,
                                  const juce::String& productName, bool uninstall, const ArchiveTable& archives);
 

@@ -65,6 +65,10 @@ MainComponent::MainComponent()
 
     applySettingsFile (settingsFolder, formatFolders);
 
+    // Before anything reads the state: a bundle that a killed install left set aside is
+    // still the installed one.
+    recoverSetAsideBundles (formatFolders, productName);
+
     for (size_t i = 0; i < extraButtons.size(); ++i)
         extraButtons[i] = makeHitArea (*this, *this, extra_names[(int) i]);
 

@@ -1,12 +1,16 @@
 #include "installer/Unpack.h"
 
-#include <libdeflate.h>
-#include <zlib.h>
+#include "installer/UniqueFd.h"
+#include "installer/WorkFolder.h"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -16,14 +20,17 @@
 
 namespace
 {
-// Entries up to this size always inflate whole: their buffers hardly count.
-constexpr std::size_t smallEntry = 1 << 20;
-// The streaming inflater's output buffer, and how far it reads before it hands the
-// pages it has read back: small, as it runs beside an entry that is inflated whole.
-constexpr std::size_t streamChunk = 256 << 10;
+// The inflater's output goes to the file in pieces of this size: big enough for few
+// system calls, small enough that three formats side by side hold next to nothing.
+constexpr std::size_t outputChunk = 256 << 10;
+// How far the archive is read before the pages read are handed back.
 constexpr std::size_t releaseStep = 1 << 20;
-
-using Bytes = std::unique_ptr<unsigned char[]>;
+// How much a file gets written before the disk is asked to start taking it, so that the
+// writing back runs alongside the unpacking instead of all at the end.
+constexpr off_t writeBackStep = 8 << 20;
+// Files written and waiting for their final flush, at most: a bundle of many files
+// must not run out of descriptors.
+constexpr std::size_t maxUnflushedFiles = 64;
 
 // Hands back the archive's pages below `upTo` that lie wholly inside it, from where the
 // previous call stopped.
@@ -42,7 +49,7 @@ public:
         const auto begin = (std::max (releasedUpTo, archiveStart) + page - 1) & ~(page - 1);
         const auto end = std::min ((std::uintptr_t) upTo, archiveStart + archive.size) & ~(page - 1);
 
-        if (end > begin)
+        if (end > begin + releaseStep || (end > begin && (std::uintptr_t) upTo >= archiveStart + archive.size))
         {
             ::madvise (reinterpret_cast<void*> (begin), end - begin, MADV_DONTNEED);
             releasedUpTo = end;
@@ -58,116 +65,107 @@ private:
     std::uintptr_t releasedUpTo;
 };
 
-bool writeAll (int fd, const unsigned char* data, std::size_t size)
+// One new file being written, which asks the disk to start writing it back as it grows.
+class FileWriter
 {
-    while (size > 0)
+public:
+    explicit FileWriter (int file) : fd (file) {}
+
+    bool write (const unsigned char* data, std::size_t size)
     {
-        const auto written = ::write (fd, data, size);
+        while (size > 0)
+        {
+            const auto written = ::write (fd, data, size);
 
-        if (written < 0 && errno == EINTR)
-            continue;
+            if (written < 0 && errno == EINTR)
+                continue;
 
-        if (written <= 0)
+            if (written <= 0)
+            {
+                error = written == 0 ? EIO : errno;
+                return false;
+            }
+
+            data += written;
+            size -= (std::size_t) written;
+            length += written;
+        }
+
+        if (length - startedUpTo >= writeBackStep)
+            startWriteBack();
+
+        return true;
+    }
+
+    // The writing back of what is not yet on its way; it does not wait for the disk.
+    void startWriteBack()
+    {
+        if (length > startedUpTo)
+            ::sync_file_range (fd, startedUpTo, length - startedUpTo, SYNC_FILE_RANGE_WRITE);
+
+        startedUpTo = length;
+    }
+
+    int error = 0; // why the last write failed
+
+private:
+    int fd;
+    off_t length = 0, startedUpTo = 0;
+};
+
+// The entry through a small buffer, its CRC-32 taken by the inflater on the way.
+bool inflateEntry (const unsigned char* source, const ZipEntryInfo& entry, FileWriter& out, ArchivePages& pages)
+{
+    const auto state = std::make_unique<inflate_state>();
+    isal_inflate_init (state.get());
+    state->crc_flag = ISAL_GZIP_NO_HDR; // raw deflate data, and the CRC-32 of what comes out
+    state->next_in = const_cast<std::uint8_t*> (source);
+    state->avail_in = entry.compressedSize;
+
+    const std::unique_ptr<unsigned char[]> chunk (new unsigned char[outputChunk]);
+    std::size_t total = 0;
+
+    while (state->block_state != ISAL_BLOCK_FINISH)
+    {
+        state->next_out = chunk.get();
+        state->avail_out = (std::uint32_t) outputChunk;
+
+        if (isal_inflate (state.get()) != ISAL_DECOMP_OK)
             return false;
 
-        data += written;
-        size -= (std::size_t) written;
+        const auto produced = outputChunk - state->avail_out;
+        total += produced;
+
+        if (total > entry.uncompressedSize || !out.write (chunk.get(), produced))
+            return false;
+
+        pages.releaseUpTo (state->next_in);
+
+        // Room was left and the stream goes on: the data ended before the stream did.
+        if (state->avail_out > 0 && state->block_state != ISAL_BLOCK_FINISH)
+            return false;
+    }
+
+    return total == entry.uncompressedSize && state->crc == entry.crc;
+}
+
+bool copyStoredEntry (const unsigned char* source, const ZipEntryInfo& entry, FileWriter& out, ArchivePages& pages)
+{
+    if (crc32_gzip_refl (0, source, entry.uncompressedSize) != entry.crc)
+        return false;
+
+    for (std::size_t done = 0; done < entry.uncompressedSize;)
+    {
+        const auto piece = std::min<std::size_t> (outputChunk, entry.uncompressedSize - done);
+
+        if (!out.write (source + done, piece))
+            return false;
+
+        done += piece;
+        pages.releaseUpTo (source + done);
     }
 
     return true;
-}
-
-std::uint32_t crcOf (const unsigned char* data, std::size_t size, std::uint32_t crc = 0)
-{
-    return (std::uint32_t) libdeflate_crc32 (crc, data, size);
-}
-
-// The whole entry inflated at once with the fast inflater. The archive's pages go back
-// before the output is written, so the two are not held at the same time for long.
-bool inflateWhole (const unsigned char* source, const ZipEntryInfo& entry, int fd, ArchivePages& pages)
-{
-    const auto size = (std::size_t) entry.uncompressedSize;
-    const Bytes output (new unsigned char[std::max<std::size_t> (size, 1)]);
-    const std::unique_ptr<libdeflate_decompressor, void (*) (libdeflate_decompressor*)> inflater (
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    std::size_t produced = 0;
-
-    const bool inflated =
-        inflater != nullptr && libdeflate_deflate_decompress (inflater.get(), source, entry.compressedSize,
-                                                              output.get(), size, &produced) == LIBDEFLATE_SUCCESS;
-    pages.releaseUpTo (source + entry.compressedSize);
-
-    return inflated && produced == size && crcOf (output.get(), size) == entry.crc && writeAll (fd, output.get(), size);
-}
-
-// The entry through a small buffer, for entries too large to hold whole just now.
-bool inflateStreaming (const unsigned char* source, const ZipEntryInfo& entry, int fd, ArchivePages& pages)
-{
-    z_stream stream{};
-
-    if (inflateInit2 (&stream, -MAX_WBITS) != Z_OK)
-        return false;
-
-    const Bytes chunk (new unsigned char[streamChunk]);
-    stream.next_in = const_cast<Bytef*> (source);
-    stream.avail_in = entry.compressedSize;
-    std::uint32_t crc = 0;
-    std::size_t total = 0;
-    auto released = source;
-    bool ok = true;
-    int result = Z_OK;
-
-    while (ok && result != Z_STREAM_END)
-    {
-        stream.next_out = chunk.get();
-        stream.avail_out = (uInt) streamChunk;
-        result = inflate (&stream, Z_NO_FLUSH);
-
-        const auto produced = streamChunk - stream.avail_out;
-        total += produced;
-        // Z_BUF_ERROR means no progress: the data ended before the stream did.
-        ok = (result == Z_OK || result == Z_STREAM_END) && total <= entry.uncompressedSize &&
-             writeAll (fd, chunk.get(), produced);
-        crc = crcOf (chunk.get(), produced, crc);
-
-        if (stream.next_in - released >= (std::ptrdiff_t) releaseStep)
-        {
-            released = stream.next_in;
-            pages.releaseUpTo (released);
-        }
-    }
-
-    inflateEnd (&stream);
-    return ok && total == entry.uncompressedSize && crc == entry.crc;
-}
-
-bool writeEntryData (const Archive& archive, const ZipEntryInfo& entry, int fd, InflateBudget& budget,
-                     ArchivePages& pages)
-{
-    const auto* source = reinterpret_cast<const unsigned char*> (archive.data) + entry.dataOffset;
-    const auto size = (std::size_t) entry.uncompressedSize;
-    bool ok = false;
-
-    if (entry.method == 0)
-    {
-        ok = crcOf (source, size) == entry.crc && writeAll (fd, source, size);
-    }
-    else if (size <= smallEntry)
-    {
-        ok = inflateWhole (source, entry, fd, pages);
-    }
-    else if (budget.take (size))
-    {
-        ok = inflateWhole (source, entry, fd, pages);
-        budget.giveBack (size);
-    }
-    else
-    {
-        ok = inflateStreaming (source, entry, fd, pages);
-    }
-
-    pages.releaseUpTo (source + entry.compressedSize);
-    return ok;
 }
 
 // The entry's path, without a folder's trailing '/', when it is a plain relative path
@@ -215,7 +213,7 @@ timespec localTimeOf (const ZipEntryInfo& entry)
 class Unpacker
 {
 public:
-    Unpacker (const Archive& a, int folder, InflateBudget& b) : archive (a), into (folder), budget (b), pages (a) {}
+    Unpacker (const Archive& a, int folder) : archive (a), into (folder), pages (a) {}
 
     bool add (const ZipEntryInfo& entry, const std::string& path)
     {
@@ -231,30 +229,45 @@ public:
             return true;
         }
 
-        const int fd = ::openat (into, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        UniqueFd file (::openat (into, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 
-        if (fd < 0)
-            return false;
+        if (!file.isValid())
+            return failed();
+
+        const auto* source = reinterpret_cast<const unsigned char*> (archive.data) + entry.dataOffset;
+        FileWriter out (file.get());
+        const bool written = entry.method == 0 ? copyStoredEntry (source, entry, out, pages)
+                                               : inflateEntry (source, entry, out, pages);
+
+        // Damaged data is the archive's fault; a failed write is the disk's.
+        if (!written)
+            return out.error != 0 ? failedWith (false, out.error) : false;
 
         const timespec times[2] = {localTimeOf (entry), localTimeOf (entry)};
-        bool ok = writeEntryData (archive, entry, fd, budget, pages) &&
-                  ::fchmod (fd, entry.mode != 0 ? (mode_t) entry.mode : (mode_t) 0644) == 0 &&
-                  ::futimens (fd, times) == 0;
-        ok = ::close (fd) == 0 && ok;
-        return ok;
+
+        if (::fchmod (file.get(), entry.mode != 0 ? (mode_t) entry.mode : (mode_t) 0644) != 0 ||
+            ::futimens (file.get(), times) != 0)
+            return failed();
+
+        out.startWriteBack();
+        unflushed.push_back (std::move (file));
+
+        return unflushed.size() <= maxUnflushedFiles || flushOldestFile();
     }
 
     // Folders get their permissions and times last, deepest first: a read-only folder
-    // could not take its contents, and every addition changes a folder's time.
+    // could not take its contents, and every addition changes a folder's time. Then
+    // everything goes to the disk: the files, which have been on their way since they
+    // were written, then the folders, deepest first, and the folder it all lies in.
     std::optional<mode_t> finish (const std::string& bundleName)
     {
         pages.releaseAll();
         std::vector<std::pair<std::string, FolderInfo>> ordered (folders.begin(), folders.end());
-        std::sort (ordered.begin(), ordered.end(),
-                   [] (const auto& a, const auto& b) {
-                       return std::count (a.first.begin(), a.first.end(), '/') >
-                              std::count (b.first.begin(), b.first.end(), '/');
-                   });
+        std::stable_sort (ordered.begin(), ordered.end(),
+                          [] (const auto& a, const auto& b) {
+                              return std::count (a.first.begin(), a.first.end(), '/') >
+                                     std::count (b.first.begin(), b.first.end(), '/');
+                          });
 
         for (const auto& [path, info] : ordered)
         {
@@ -262,17 +275,28 @@ public:
 
             if (::fchmodat (into, path.c_str(), path == bundleName ? info.mode | S_IWUSR : info.mode, 0) != 0 ||
                 ::utimensat (into, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-                return std::nullopt;
+                return failedWith (std::nullopt);
         }
+
+        while (!unflushed.empty())
+            if (!flushOldestFile())
+                return std::nullopt;
+
+        for (const auto& [path, info] : ordered)
+            if (!flushEntry (into, path))
+                return failedWith (std::nullopt);
 
         struct stat bundle = {};
 
-        if (::fstatat (into, bundleName.c_str(), &bundle, AT_SYMLINK_NOFOLLOW) != 0)
-            return std::nullopt;
+        if (::fsync (into) != 0 || ::fstatat (into, bundleName.c_str(), &bundle, AT_SYMLINK_NOFOLLOW) != 0)
+            return failedWith (std::nullopt);
 
         const auto folder = folders.find (bundleName);
         return folder != folders.end() ? folder->second.mode : (mode_t) (bundle.st_mode & 07777);
     }
+
+    // The first reason a system call gave for failing, or 0 when none failed.
+    int systemError() const { return error; }
 
 private:
     struct FolderInfo
@@ -281,14 +305,35 @@ private:
         timespec time{0, 0};
     };
 
+    bool failed() { return failedWith (false); }
+
+    template <typename Value> Value failedWith (Value value, int reason = errno)
+    {
+        if (error == 0)
+            error = reason;
+
+        return value;
+    }
+
+    bool flushOldestFile()
+    {
+        const bool flushed = ::fsync (unflushed.front().get()) == 0;
+        unflushed.pop_front();
+        return flushed || failed();
+    }
+
     bool makeFolder (const std::string& path)
     {
         if (::mkdirat (into, path.c_str(), 0700) == 0)
             return true;
 
         struct stat info = {};
-        return errno == EEXIST && ::fstatat (into, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISDIR (info.st_mode);
+
+        if (errno == EEXIST && ::fstatat (into, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR (info.st_mode))
+            return true;
+
+        return failed();
     }
 
     // An archive need not list every folder: those it leaves out are made as plain ones.
@@ -312,45 +357,29 @@ private:
 
     const Archive& archive;
     int into;
-    InflateBudget& budget;
     ArchivePages pages;
     std::map<std::string, FolderInfo> folders;
+    std::deque<UniqueFd> unflushed;
+    int error = 0;
 };
 } // namespace
 
-bool InflateBudget::take (std::size_t bytes)
+UnpackResult unpackBundle (const Archive& archive, const std::vector<ZipEntryInfo>& entries, int into,
+                           const std::string& bundleName)
 {
-    auto left = available.load();
-
-    while (left >= bytes)
-        if (available.compare_exchange_weak (left, left - bytes))
-            return true;
-
-    return false;
-}
-
-std::optional<mode_t> unpackBundle (const Archive& archive, const std::vector<ZipEntryInfo>& entries, int into,
-                                    const std::string& bundleName, InflateBudget& budget)
-{
-    Unpacker unpacker (archive, into, budget);
+    Unpacker unpacker (archive, into);
 
     for (const auto& entry : entries)
     {
         const auto path = checkedPath (entry, bundleName);
 
-        if (path.empty() || entry.isSymbolicLink || !unpacker.add (entry, path))
-            return std::nullopt;
+        if (path.empty() || entry.isSymbolicLink)
+            return {};
+
+        if (!unpacker.add (entry, path))
+            return {std::nullopt, unpacker.systemError()};
     }
 
-    return unpacker.finish (bundleName);
-}
-
-std::size_t largestEntry (const std::vector<ZipEntryInfo>& entries)
-{
-    std::size_t largest = 0;
-
-    for (const auto& entry : entries)
-        largest = std::max (largest, (std::size_t) entry.uncompressedSize);
-
-    return largest;
+    const auto mode = unpacker.finish (bundleName);
+    return {mode, mode.has_value() ? 0 : unpacker.systemError()};
 }

@@ -15,8 +15,12 @@
 namespace
 {
 const std::string workTag = ".staging-";
-// An earlier way of replacing a bundle set the old one aside under this tag.
-const std::string asideTag = ".old-";
+constexpr std::size_t workSuffixLength = 16;
+const std::string markerName = ".stashkeep-work";
+// A work folder is made with the sticky bit, which nothing else here sets on a folder,
+// and never changes its mode: with the name and the owner, that is what tells the
+// empty folder of a run killed before it wrote its marker (or after it removed it).
+constexpr mode_t workFolderMode = S_ISVTX | S_IRWXU;
 
 constexpr int openFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -41,6 +45,8 @@ std::vector<std::string> namesIn (int folder)
         return names;
     }
 
+    ::rewinddir (listing);
+
     while (const auto* entry = ::readdir (listing))
     {
         const std::string name = entry->d_name;
@@ -53,6 +59,12 @@ std::vector<std::string> namesIn (int folder)
     return names;
 }
 
+bool exists (int folder, const std::string& name)
+{
+    struct stat info = {};
+    return ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // The same folder as the open one, still at name: nobody removed or replaced it.
 bool isStillAt (int parent, const std::string& name, int folder)
 {
@@ -61,31 +73,19 @@ bool isStillAt (int parent, const std::string& name, int folder)
            byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
-bool isHex (const std::string& text)
+// ".Lumbra.vst3.staging-" and sixteen hex digits: the names this program gives.
+bool isWorkFolderName (const std::string& name, const std::string& bundleName)
 {
-    if (text.empty() || text.size() > 16)
+    const auto prefix = "." + bundleName + workTag;
+
+    if (name.size() != prefix.size() + workSuffixLength || name.compare (0, prefix.size(), prefix) != 0)
         return false;
 
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+    for (auto k = prefix.size(); k < name.size(); ++k)
+        if (!((name[k] >= '0' && name[k] <= '9') || (name[k] >= 'a' && name[k] <= 'f')))
             return false;
 
     return true;
-}
-
-// ".Lumbra.vst3.staging-1f2e..." and the like: only names this program makes.
-bool isLeftoverOf (const std::string& name, const std::string& bundleName)
-{
-    const auto prefix = "." + bundleName;
-
-    if (name.compare (0, prefix.size(), prefix) != 0)
-        return false;
-
-    for (const auto& tag : {workTag, asideTag})
-        if (name.compare (prefix.size(), tag.size(), tag) == 0)
-            return isHex (name.substr (prefix.size() + tag.size()));
-
-    return false;
 }
 
 std::string randomHex()
@@ -102,6 +102,104 @@ std::string randomHex()
         text += digits[(value >> shift) & 0xf];
 
     return text;
+}
+
+// What the marker of a folder holds: the folder's own place on the disk. A copy of a
+// work folder, or a folder of the user's with a marker copied into it, is another folder
+// and does not match.
+std::string markerText (int folder)
+{
+    struct stat info = {};
+
+    if (::fstat (folder, &info) != 0)
+        return {};
+
+    return "stashkeep work folder " + std::to_string ((unsigned long long) info.st_dev) + " " +
+           std::to_string ((unsigned long long) info.st_ino) + "\n";
+}
+
+// Written, and on the disk, before anything is put in the folder: should the power go
+// with a bundle set aside in it, the folder is still known as ours.
+bool writeMarker (int folder)
+{
+    const auto text = markerText (folder);
+    const UniqueFd marker (
+        ::openat (folder, markerName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+
+    return !text.empty() && marker.isValid() && ::write (marker.get(), text.data(), text.size()) == (ssize_t) text.size() &&
+           ::fdatasync (marker.get()) == 0;
+}
+
+bool hasOurMarker (int folder)
+{
+    struct stat info = {};
+
+    if (::fstat (folder, &info) != 0 || info.st_uid != ::geteuid())
+        return false;
+
+    const UniqueFd marker (::openat (folder, markerName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const auto expected = markerText (folder);
+
+    if (!marker.isValid() || ::fstat (marker.get(), &info) != 0 || !S_ISREG (info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_size != (off_t) expected.size())
+        return false;
+
+    std::string text (expected.size(), '\0');
+    return ::read (marker.get(), text.data(), text.size()) == (ssize_t) text.size() && text == expected;
+}
+
+// An empty work folder of ours, or one holding nothing but the start of its marker:
+// what a run leaves that is killed just after making the folder or just before removing
+// it. Removing such a folder loses nothing.
+bool isEmptyRemainOfOurs (int folder)
+{
+    struct stat info = {};
+
+    if (::fstat (folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 07077) != S_ISVTX)
+        return false;
+
+    const auto names = namesIn (folder);
+
+    if (names.empty())
+        return true;
+
+    if (names.size() != 1 || names.front() != markerName)
+        return false;
+
+    const UniqueFd marker (::openat (folder, markerName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const auto expected = markerText (folder);
+
+    if (!marker.isValid() || ::fstat (marker.get(), &info) != 0 || !S_ISREG (info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_size >= (off_t) expected.size())
+        return false;
+
+    std::string text ((size_t) info.st_size, '\0');
+    return ::read (marker.get(), text.data(), text.size()) == (ssize_t) text.size() &&
+           expected.compare (0, text.size(), text) == 0;
+}
+
+// Removes a work folder of ours that is locked by the caller. What is set aside in it is
+// first marked as on its way out, so that a removal cut short never leaves part of it
+// to be taken for a whole bundle; the marker goes last, so that the rest of a folder
+// whose removal was cut short is still known as ours.
+bool removeWorkFolder (int parent, const std::string& name, int folder)
+{
+    if (exists (folder, WorkFolder::setAside))
+    {
+        removeEntry (folder, WorkFolder::discarded);
+
+        if (::renameat (folder, WorkFolder::setAside, folder, WorkFolder::discarded) != 0)
+            return false;
+    }
+
+    bool emptied = true;
+
+    for (const auto& child : namesIn (folder))
+        if (child != markerName)
+            emptied = removeEntry (folder, child) && emptied;
+
+    return emptied && ::unlinkat (folder, markerName.c_str(), 0) == 0 &&
+           ::unlinkat (parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 } // namespace
 
@@ -147,6 +245,60 @@ bool removeEntry (int folder, const std::string& name)
     return ::unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
+bool moveToFreePlace (int fromFolder, const std::string& fromName, int toFolder, const std::string& toName)
+{
+    if (::renameat2 (fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno != EINVAL)
+        return false;
+
+    // The file system cannot rename without replacing.
+    struct stat info = {};
+
+    if (::fstatat (fromFolder, fromName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+
+    // Anything but a folder can take its new name as a second link, which never
+    // replaces, and then lose the old one.
+    if (!S_ISDIR (info.st_mode))
+    {
+        if (::linkat (fromFolder, fromName.c_str(), toFolder, toName.c_str(), 0) == 0)
+        {
+            ::unlinkat (fromFolder, fromName.c_str(), 0);
+            return true;
+        }
+
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+            return false;
+    }
+
+    // A folder renamed over anything but an empty folder fails, so at worst an empty
+    // folder made in between is replaced.
+    if (exists (toFolder, toName))
+    {
+        errno = EEXIST;
+        return false;
+    }
+
+    return ::renameat (fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+}
+
+bool flushEntry (int folder, const std::string& name)
+{
+    UniqueFd entry (::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+
+    // A file its archive made unreadable can still be opened for writing.
+    if (!entry.isValid() && errno == EACCES)
+        entry = UniqueFd (::openat (folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+
+    // Nor that: everything the file system holds goes to the disk instead.
+    if (!entry.isValid())
+        return errno == EACCES && ::syncfs (folder) == 0;
+
+    return ::fsync (entry.get()) == 0;
+}
+
 WorkFolder::WorkFolder (int parentFd, std::string folderName, UniqueFd folderFd)
     : parent (parentFd), name (std::move (folderName)), folder (std::move (folderFd))
 {
@@ -158,7 +310,7 @@ std::optional<WorkFolder> WorkFolder::create (int parent, const std::string& bun
     {
         auto name = "." + bundleName + workTag + randomHex();
 
-        if (::mkdirat (parent, name.c_str(), 0700) != 0)
+        if (::mkdirat (parent, name.c_str(), workFolderMode) != 0)
         {
             if (errno == EEXIST)
                 continue;
@@ -166,13 +318,24 @@ std::optional<WorkFolder> WorkFolder::create (int parent, const std::string& bun
             return std::nullopt;
         }
 
-        // Another instance clearing leftovers may take the new folder for one in the
-        // moment before it is locked; then it is gone, or about to go: take another.
         UniqueFd folder (::openat (parent, name.c_str(), openFolderFlags));
 
-        if (folder.isValid() && ::flock (folder.get(), LOCK_EX | LOCK_NB) == 0 &&
-            isStillAt (parent, name, folder.get()))
-            return WorkFolder (parent, std::move (name), std::move (folder));
+        // Another instance clearing leftovers may hold the new folder for the moment it
+        // takes to see that it has no marker yet, and remove it as empty; then it is no
+        // longer at its name, and another is made.
+        if (!folder.isValid() || ::flock (folder.get(), LOCK_EX) != 0 || !isStillAt (parent, name, folder.get()))
+            continue;
+
+        if (!writeMarker (folder.get()))
+        {
+            const int reason = errno;
+            ::unlinkat (folder.get(), markerName.c_str(), 0);
+            ::unlinkat (parent, name.c_str(), AT_REMOVEDIR);
+            errno = reason;
+            return std::nullopt;
+        }
+
+        return WorkFolder (parent, std::move (name), std::move (folder));
     }
 
     return std::nullopt;
@@ -181,32 +344,52 @@ std::optional<WorkFolder> WorkFolder::create (int parent, const std::string& bun
 WorkFolder::~WorkFolder()
 {
     // Removed while still locked, so no other instance ever sees it half emptied and free.
-    if (folder.isValid())
-        removeEntry (parent, name);
+    if (folder.isValid() && !kept)
+        removeWorkFolder (parent, name, folder.get());
 }
 
-void removeLeftovers (int parent, const std::string& bundleName)
+bool recoverLeftovers (int parent, const std::string& bundleName, Leftovers what)
 {
+    bool allBack = true;
+
     for (const auto& name : namesIn (parent))
     {
-        if (!isLeftoverOf (name, bundleName))
+        if (!isWorkFolderName (name, bundleName))
             continue;
 
-        struct stat info = {};
+        const UniqueFd folder (::openat (parent, name.c_str(), openFolderFlags | O_NONBLOCK));
 
-        if (::fstatat (parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!folder.isValid() || ::flock (folder.get(), LOCK_EX | LOCK_NB) != 0 || !isStillAt (parent, name, folder.get()))
             continue;
 
-        if (!S_ISDIR (info.st_mode))
+        if (!hasOurMarker (folder.get()))
         {
-            ::unlinkat (parent, name.c_str(), 0); // a set-aside file or link of an earlier run
+            if (what == Leftovers::restoreAndRemove && isEmptyRemainOfOurs (folder.get()))
+            {
+                ::unlinkat (folder.get(), markerName.c_str(), 0);
+                ::unlinkat (parent, name.c_str(), AT_REMOVEDIR);
+            }
+
             continue;
         }
 
-        const UniqueFd folder (::openat (parent, name.c_str(), openFolderFlags));
+        // A whole bundle set aside by a run that died before it put anything in its place.
+        if (exists (folder.get(), WorkFolder::setAside))
+        {
+            if (moveToFreePlace (folder.get(), WorkFolder::setAside, parent, bundleName))
+            {
+                ::fsync (parent);
+            }
+            else if (errno != EEXIST)
+            {
+                allBack = false;
+                continue;
+            }
+        }
 
-        if (folder.isValid() && ::flock (folder.get(), LOCK_EX | LOCK_NB) == 0 &&
-            isStillAt (parent, name, folder.get()))
-            removeEntry (parent, name);
+        if (what == Leftovers::restoreAndRemove)
+            removeWorkFolder (parent, name, folder.get());
     }
+
+    return allBack;
 }

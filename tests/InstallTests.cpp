@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "Unprivileged.h"
 #include "installer/Install.h"
+#include "installer/WorkFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,9 @@ std::map<std::string, std::string> snapshot (const juce::File& root)
         auto& record = entries[fs::relative (path, base).string()];
         record = std::to_string (modeOf (juce::File (path.string())));
 
-        if (entry.is_regular_file())
+        if (entry.is_symlink())
+            record += " -> " + fs::read_symlink (path).string();
+        else if (entry.is_regular_file())
             record += " " + juce::File (path.string()).loadFileAsString().toStdString();
     }
 
@@ -586,55 +589,296 @@ TEST_F (Install, ReadOnlyFoldersOfAnOldBundleGoWithIt)
     }
 }
 
-// A run that was killed leaves its hidden folder behind; the next install or uninstall
-// of that format removes it, but never the folder of a run still going on in another
-// instance, and nothing of the user's that merely looks alike.
-TEST_F (Install, LeftoversOfKilledRunsGoButNotThoseInUse)
+// Work folders as the installer makes them, for tests about what a killed run leaves:
+// a live one is held as the instance that made it holds it, and a dead one is what is
+// left once that instance is gone.
+class WorkFolderMaker
+{
+public:
+    WorkFolderMaker (const juce::File& formatFolder, const std::string& bundleName)
+    {
+        EXPECT_TRUE (formatFolder.createDirectory());
+        parent = openFolder (formatFolder.getFullPathName().toStdString());
+        work = WorkFolder::create (parent.get(), bundleName);
+        EXPECT_TRUE (work.has_value());
+        const auto link = juce::File ("/proc/self/fd/" + juce::String (work.has_value() ? work->fd() : -1));
+        folder = link.getLinkedTarget();
+    }
+
+    // The maker dies: the lock goes, the folder and what it holds stay.
+    juce::File die()
+    {
+        if (work.has_value())
+            work->keep();
+
+        work.reset();
+        return folder;
+    }
+
+    juce::File folder;
+
+private:
+    UniqueFd parent;
+    std::optional<WorkFolder> work;
+};
+
+juce::File deadWorkFolder (const juce::File& formatFolder, int format,
+                           const std::function<void (const juce::File&)>& fill = {})
+{
+    WorkFolderMaker maker (formatFolder, bundleNames[format]);
+    if (fill)
+        fill (maker.folder);
+    return maker.die();
+}
+
+// Everything under root but the bundles themselves, byte for byte, links by target.
+std::map<std::string, std::string> snapshotBesideBundles (const juce::File& root)
+{
+    auto entries = snapshot (root);
+
+    for (auto it = entries.begin(); it != entries.end();)
+    {
+        bool inBundle = false;
+        for (int i = 0; i < 3; ++i)
+            inBundle = inBundle || it->first.rfind (std::string (folderNames[i]) + "/" + bundleNames[i], 0) == 0;
+
+        it = inBundle ? entries.erase (it) : std::next (it);
+    }
+
+    return entries;
+}
+
+void writeText (const juce::File& f, const juce::String& text)
+{
+    ASSERT_TRUE (f.getParentDirectory().createDirectory());
+    ASSERT_TRUE (f.replaceWithText (text));
+}
+
+// Entries of the user's named like the installer's work folders, whatever their ending,
+// and a work folder's marker copied or made up, are not the installer's to delete.
+// Install and uninstall of every format leave each byte for byte, while a real work
+// folder of a killed run still goes.
+TEST_F (Install, UsersLookAlikeEntriesStayByteForByte)
+{
+    struct LookAlike
+    {
+        const char* what;
+        const char* suffix; // after "." and the bundle's name
+        std::function<void (const juce::File&)> make;
+    };
+
+    const auto mine = home.getChildFile ("mine");
+    writeText (mine.getChildFile ("notes.txt"), "the user's notes");
+
+    const LookAlike lookAlikes[] = {
+        { "a folder with a year for an ending", ".old-2024",
+          [] (const juce::File& f) { writeText (f.getChildFile ("notes.txt"), "notes"); } },
+        { "a folder with a word of hex digits", ".staging-beef",
+          [] (const juce::File& f) { writeText (f.getChildFile ("notes.txt"), "notes"); } },
+        { "a file with a word of hex digits", ".staging-cafe", [] (const juce::File& f) { writeText (f, "cafe"); } },
+        { "a file with an old ending", ".old-face", [] (const juce::File& f) { writeText (f, "face"); } },
+        { "a folder with the very name the installer gives, no marker", ".staging-0123456789abcdef",
+          [] (const juce::File& f) { writeText (f.getChildFile ("Lumbra/notes.txt"), "notes"); } },
+        { "a folder with a made-up marker", ".staging-00000000000beef0",
+          [] (const juce::File& f) {
+              writeText (f.getChildFile (".stashkeep-work"), "stashkeep work folder 1 2\n");
+              writeText (f.getChildFile ("aside/notes.txt"), "notes");
+          } },
+        { "a link to a folder of the user's", ".staging-1111111111111111",
+          [&] (const juce::File& f) { ASSERT_TRUE (mine.createSymbolicLink (f, false)); } },
+        { "a link to a file", ".staging-2222222222222222",
+          [&] (const juce::File& f) { ASSERT_TRUE (mine.getChildFile ("notes.txt").createSymbolicLink (f, false)); } },
+        { "a FIFO", ".staging-3333333333333333",
+          [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+    };
+
+    std::vector<juce::File> killed;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto folder = home.getChildFile (folderNames[i]);
+
+        for (const auto& lookAlike : lookAlikes)
+            lookAlike.make (folder.getChildFile ("." + juce::String (bundleNames[i]) + lookAlike.suffix));
+
+        // A killed install's folder, with the old bundle it had exchanged out, and a copy
+        // of it that the user made: a copy is not the folder the installer made.
+        killed.push_back (deadWorkFolder (folder, i, [&] (const juce::File& work) { makeOldBundle (work, i); }));
+        std::filesystem::copy (killed.back().getFullPathName().toStdString(),
+                               folder.getChildFile ("." + juce::String (bundleNames[i]) + ".staging-feedfacefeedface")
+                                   .getFullPathName().toStdString(),
+                               std::filesystem::copy_options::recursive);
+    }
+
+    for (const auto& work : killed)
+        ASSERT_TRUE (work.isDirectory());
+
+    // What must stay: everything but the killed runs' folders, which are set apart for a
+    // moment while it is recorded.
+    const auto tempCopy = home.getSiblingFile (home.getFileName() + "-killed");
+    std::vector<juce::File> keptCopies;
+    for (size_t k = 0; k < killed.size(); ++k)
+    {
+        keptCopies.push_back (tempCopy.getChildFile (juce::String ((int) k)));
+        ASSERT_TRUE (tempCopy.createDirectory());
+        ASSERT_EQ (::rename (killed[k].getFullPathName().toRawUTF8(), keptCopies.back().getFullPathName().toRawUTF8()), 0);
+    }
+    const auto before = snapshotBesideBundles (home);
+    for (size_t k = 0; k < killed.size(); ++k)
+        ASSERT_EQ (::rename (keptCopies[k].getFullPathName().toRawUTF8(), killed[k].getFullPathName().toRawUTF8()), 0);
+    tempCopy.deleteRecursively();
+
+    const std::array<juce::File, 3> folders { home.getChildFile (".vst3"), home.getChildFile (".clap"), home.getChildFile (".lv2") };
+
+    for (bool uninstall : { false, true, true })
+    {
+        SCOPED_TRACE (uninstall ? "uninstall" : "install");
+        FailIfStuck failIfStuck (60);
+        std::array<bool, 3> selected { true, true, true };
+        EXPECT_TRUE (installFormats (selected, folders, "Lumbra", uninstall, embeddedArchives()).isEmpty());
+
+        for (const auto& work : killed)
+            EXPECT_FALSE (work.exists()) << work.getFileName();
+
+        EXPECT_EQ (snapshotBesideBundles (home), before);
+    }
+}
+// The folder of a run still going on in another instance is never touched; once that
+// instance is gone, the next install or uninstall of the format removes it, read-only
+// parts included.
+TEST_F (Install, DeadWorkFoldersGoButNotThoseInUse)
 {
     const auto vst3 = home.getChildFile (".vst3");
-    const auto clap = home.getChildFile (".clap");
-    const auto dead = vst3.getChildFile (".Lumbra.vst3.staging-00c0ffee12345678");
-    const auto earlier = vst3.getChildFile (".Lumbra.vst3.old-7f3a");
-    const auto earlierClap = clap.getChildFile (".Lumbra.clap.old-1b2c3d");
-    const auto live = vst3.getChildFile (".Lumbra.vst3.staging-0123456789abcdef");
-    const juce::File lookalikes[] = { vst3.getChildFile (".Lumbra.vst3.staging-notes"),
-                                      vst3.getChildFile (".Lumbra.vst3.backup"),
-                                      vst3.getChildFile ("Lumbra.vst3.staging-abcdef"),
-                                      vst3.getChildFile (".Other.vst3.staging-abcdef"),
-                                      clap.getChildFile (".Lumbra.vst3.staging-abcdef") };
+    const auto dead = deadWorkFolder (vst3, 0, [] (const juce::File& work) {
+        makeOldBundle (work, 0);
+        ASSERT_EQ (::chmod (work.getChildFile ("Lumbra.vst3/Contents").getFullPathName().toRawUTF8(), 0555), 0);
+    });
+    WorkFolderMaker live (vst3, "Lumbra.vst3");
+    makeOldBundle (live.folder, 0);
 
-    makeOldBundle (dead, 0);
-    ASSERT_EQ (::chmod (dead.getChildFile ("Lumbra.vst3/Contents").getFullPathName().toRawUTF8(), 0555), 0);
-    makeOldBundle (earlier, 0);
-    ASSERT_TRUE (clap.createDirectory());
-    ASSERT_TRUE (earlierClap.replaceWithText ("old clap"));
-    makeOldBundle (live, 0);
-    for (const auto& f : lookalikes)
-        ASSERT_TRUE (f.replaceWithText ("mine"));
-
-    // Held as the instance that made it holds it.
-    const int liveLock = ::open (live.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE (liveLock, 0);
-    ASSERT_EQ (::flock (liveLock, LOCK_EX), 0);
-
-    std::array<bool, 3> selected { true, true, false };
-    const std::array<juce::File, 3> folders { vst3, clap, juce::File() };
-    EXPECT_TRUE (installFormats (selected, folders, "Lumbra", false, embeddedArchives()).isEmpty());
-
+    EXPECT_TRUE (installBundle (vst3.getChildFile ("Lumbra.vst3"), embeddedArchives()[0]));
     EXPECT_FALSE (dead.exists());
-    EXPECT_FALSE (earlier.exists());
-    EXPECT_FALSE (earlierClap.exists());
-    expectOldBundle (live, 0);
-    for (const auto& f : lookalikes)
-        EXPECT_EQ (f.loadFileAsString(), "mine") << f.getFileName();
+    expectOldBundle (live.folder, 0);
 
-    // Once that instance is gone, an uninstall clears its folder too.
-    ::close (liveLock);
+    live.die();
     EXPECT_TRUE (removeBundle (vst3.getChildFile ("Lumbra.vst3")));
-    EXPECT_FALSE (live.exists());
+    EXPECT_FALSE (live.folder.exists());
     EXPECT_FALSE (vst3.getChildFile ("Lumbra.vst3").exists());
-    for (const auto& f : lookalikes)
-        EXPECT_TRUE (f.exists()) << f.getFileName();
+    expectNoLeftovers (vst3);
+}
+
+// A run killed while the old bundle waited in its work folder, its place empty, as on a
+// file system that cannot exchange two entries: the old bundle is still the installed
+// one. The next start puts it back before the screen shows anything; the next install or
+// uninstall does so too before its own work, and a bundle that another run has put in
+// the place since wins over the old copy.
+TEST_F (Install, BundleSetAsideByAKilledRunGoesBack)
+{
+    enum class Next
+    {
+        start,
+        install,
+        uninstall
+    };
+
+    struct Case
+    {
+        const char* what;
+        Next next;
+        bool placeTaken; // a newer bundle already there
+    };
+
+    const Case cases[] = {
+        { "the next start", Next::start, false },
+        { "the next start, with the place taken", Next::start, true },
+        { "the next install", Next::install, false },
+        { "the next install, with the place taken", Next::install, true },
+        { "the next uninstall", Next::uninstall, false },
+        { "the next uninstall, with the place taken", Next::uninstall, true },
+    };
+
+    for (int format : { 0, 1 })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (bundleNames[format]) + ", " + c.what);
+            emptyFolder (home);
+            const auto folder = home.getChildFile (folderNames[format]);
+            const auto bundle = folder.getChildFile (bundleNames[format]);
+            const auto work = deadWorkFolder (folder, format, [&] (const juce::File& w) {
+                makeOldBundle (w, format);
+                ASSERT_TRUE (w.getChildFile (bundleNames[format]).moveFileTo (w.getChildFile ("aside")));
+            });
+
+            if (c.placeTaken)
+                writeText (format == 1 ? bundle : bundle.getChildFile ("newer.txt"), "newer");
+
+            if (c.next == Next::start)
+            {
+                MainComponent screen;
+                MainComponentTestAccess access (screen);
+                EXPECT_TRUE (access.selected (format)) << "starts as installed";
+
+                if (c.placeTaken)
+                    EXPECT_EQ ((format == 1 ? bundle : bundle.getChildFile ("newer.txt")).loadFileAsString(), "newer");
+                else
+                    expectOldBundle (folder, format);
+
+                // The start deletes nothing; the next install clears up.
+                EXPECT_TRUE (work.isDirectory());
+                EXPECT_TRUE (installBundle (bundle, embeddedArchives()[(size_t) format]));
+            }
+            else if (c.next == Next::install)
+            {
+                EXPECT_TRUE (installBundle (bundle, embeddedArchives()[(size_t) format]));
+            }
+            else
+            {
+                EXPECT_TRUE (removeBundle (bundle));
+            }
+
+            if (c.next == Next::uninstall)
+                EXPECT_FALSE (bundle.exists());
+            else
+                expectInstalled (folder, format);
+
+            expectNoLeftovers (folder);
+        }
+    }
+}
+
+// When the old bundle cannot go back (here its folder has become read-only), it stays
+// set aside, never deleted, and the uninstall that needed it back says it failed. Once
+// the folder is writable again, the next start restores it.
+TEST_F (InstallFailure, SetAsideBundleThatCannotGoBackStays)
+{
+    if (runsElsewhereAsUnprivilegedUser())
+        return;
+
+    const auto vst3 = home.getChildFile (".vst3");
+    const auto work = deadWorkFolder (vst3, 0, [] (const juce::File& w) {
+        makeOldBundle (w, 0);
+        ASSERT_TRUE (w.getChildFile ("Lumbra.vst3").moveFileTo (w.getChildFile ("aside")));
+    });
+    ASSERT_EQ (::chmod (vst3.getFullPathName().toRawUTF8(), 0555), 0);
+
+    {
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+        EXPECT_FALSE (access.selected (0));
+        access.click ("VST3");
+        access.modifierKeysChanged (1);
+        clickAndSettle (access, "INSTALL");
+        EXPECT_EQ (access.status(), "Could not uninstall VST3");
+    }
+
+    EXPECT_EQ (work.getChildFile ("aside/Contents/old.txt").loadFileAsString(), "old");
+    ::chmod (vst3.getFullPathName().toRawUTF8(), 0755);
+
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+    EXPECT_TRUE (access.selected (0));
+    expectOldBundle (vst3, 0);
 }
 
 TEST_F (InstallFailure, FormatWithoutFolderGetsNoFileOperation)

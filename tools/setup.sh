@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake ninja-build pkg-config juce-modules-source zlib1g-dev libdeflate-dev libgtest-dev
+    g++ cmake ninja-build pkg-config juce-modules-source zlib1g-dev libisal-dev libgtest-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libpng-dev libjpeg-dev
     # the embedded typeface
