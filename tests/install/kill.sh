@@ -1,51 +1,62 @@
 #!/usr/bin/env bash
 # An install and an uninstall killed part way, as a crash or a logout would: first just
 # before each of their file-system calls in turn (strace stops the process there), then
-# at random moments while real-size bundles unpack. Wherever the kill lands, the
-# bundle's place holds the complete old bundle or the complete new one, and the next
-# install puts the new one in place and leaves nothing hidden behind.
+# at random moments while real-size bundles unpack. Wherever the kill lands, once the
+# program has started again the bundle's place holds the complete old bundle or the
+# complete new one, and the next install puts the new one in place and leaves nothing
+# hidden behind. The same holds on a file system that cannot exchange two entries.
 source "$(dirname "$0")/lib.sh"
 
-make_old
+# Every renameat2 fails with EINVAL, as on file systems without the exchange.
+NO_EXCHANGE=(-e trace=renameat2 -e inject=renameat2:error=EINVAL)
 
 # Kills the runner with SIGKILL as it enters the given call for the given time.
-killed_at() { # killed_at <call> <n> <action>
+killed_at() { # killed_at <call> <n> <action> [strace options...]
+    local call=$1 n=$2 action=$3
+    shift 3
     # In a shell of its own, whose word that the process was killed goes nowhere.
     (
-        strace -f -qq -o /dev/null -e trace="$1" -e inject="$1":signal=KILL:when="$2" \
-            "$RUNNER" "$3" "$BUNDLE" "$WORK/new.zip"
+        strace -f -qq -o /dev/null "$@" -e trace="$call" -e inject="$call":signal=KILL:when="$n" \
+            "$RUNNER" "$action" "$BUNDLE" "$WORK/new.zip"
         :
     ) >/dev/null 2>&1
 }
 
-calls_made() { # calls_made <call> <action>: how many times an uncut run makes the call
-    put_old
-    strace -f -qq -o "$WORK/trace" -e trace="$1" "$RUNNER" "$2" "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
-    grep -c "^[0-9]* *$1(" "$WORK/trace" || true
+calls_made() { # calls_made <call> <action> [strace options...]: how many times an uncut run makes the call
+    local call=$1 action=$2
+    shift 2
+    strace -f -qq -o "$WORK/trace" "$@" -e trace="$call" "$RUNNER" "$action" "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
+    grep -c "^[0-9]* *$call(" "$WORK/trace" || true
 }
 
-# After a kill: the place holds one of the two allowed states, and the next install
-# cleans up after the killed run.
-after_kill() { # after_kill <description> <allowed states...>
-    local what=$1 state
+# After a kill: the next start leaves one of the allowed states in the place, and the
+# next install cleans up after the killed run.
+after_kill() { # after_kill <description> <allowed states...> [-- strace options for the next install]
+    local what=$1 state allowed=() options=()
     shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do allowed+=("$1"); shift; done
+    [ $# -gt 0 ] && { shift; options=(strace -f -qq -o /dev/null "$@"); }
+    "$RUNNER" start "$BUNDLE" || { fail "$what: the next start failed"; return; }
     state=$(state_of)
-    [[ " $* " == *" $state "* ]] || { fail "$what: the bundle's place holds $state"; return; }
-    "$RUNNER" install "$BUNDLE" "$WORK/new.zip" || { fail "$what: the next install failed"; return; }
+    [[ " ${allowed[*]} " == *" $state "* ]] || { fail "$what: after the next start the bundle's place holds $state"; return; }
+    "${options[@]}" "$RUNNER" install "$BUNDLE" "$WORK/new.zip" || { fail "$what: the next install failed"; return; }
     [ "$(state_of)" = new ] || { fail "$what: the next install left $(state_of)"; return; }
     [ -z "$(hidden_entries)" ] || { fail "$what: left behind $(hidden_entries | tr '\n' ' ')"; return; }
     KILLS=$((KILLS + 1))
 }
 
-# 1. Before every file-system call of a small install and uninstall.
-make_archive new 2
-calls="mkdirat openat flock write fchmod utimensat fchmodat renameat2 renameat unlinkat"
 strace -qq -o /dev/null true 2>/dev/null || { fail "strace cannot trace here"; finish; }
+
+# 1. Before every file-system call of a small install and uninstall.
+make_old
+make_archive new 2
+calls="mkdirat openat flock write fchmod utimensat fchmodat fsync fdatasync renameat2 renameat linkat unlinkat"
 
 for action in install uninstall; do
     [ "$action" = install ] && allowed="old new" || allowed="old absent"
     KILLS=0
     for call in $calls; do
+        put_old
         for n in $(seq "$(calls_made "$call" "$action")"); do
             put_old
             killed_at "$call" "$n" "$action"
@@ -55,16 +66,40 @@ for action in install uninstall; do
     check "$action killed before each of its calls ($KILLS kills)" [ "$KILLS" -gt 20 ]
 done
 
-# 2. A file system that cannot exchange two entries in one step: the old bundle is
-#    moved aside, the new one in, by two renames.
-for start in old absent; do
-    put_old
-    [ "$start" = absent ] && rm -rf "$BUNDLE"
-    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL \
-        "$RUNNER" install "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
-    check_eq "install over $start without the exchange" "0 new" "$? $(state_of)"
-    check_eq "nothing left behind without the exchange" "" "$(hidden_entries)"
+# 2. Without the exchange the old bundle waits in the work folder while its place is
+#    empty: killed at each rename, link and unlink of an install in turn, over an old
+#    bundle and into an empty place, for a bundle folder and a single-file bundle.
+for format in vst3 clap; do
+    use_format "$format"
+    make_old
+    make_archive new 2
+    for start in old absent; do
+        KILLS=0 expected=0
+        for call in renameat linkat unlinkat; do
+            put_old
+            [ "$start" = absent ] && rm -rf "$BUNDLE"
+            made=$(calls_made "$call" install "${NO_EXCHANGE[@]}")
+            expected=$((expected + made))
+            for n in $(seq "$made"); do
+                put_old
+                [ "$start" = absent ] && rm -rf "$BUNDLE"
+                killed_at "$call" "$n" install "${NO_EXCHANGE[@]}"
+                after_kill "$format install over $start without the exchange, killed at $call #$n" "$start" new \
+                    -- "${NO_EXCHANGE[@]}"
+            done
+        done
+        check_eq "$format install over $start without the exchange, killed at each step" "$expected" "$KILLS"
+        check "$format install over $start without the exchange has steps to kill" [ "$expected" -gt 1 ]
+
+        put_old
+        [ "$start" = absent ] && rm -rf "$BUNDLE"
+        strace -f -qq -o /dev/null "${NO_EXCHANGE[@]}" "$RUNNER" install "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
+        check_eq "$format install over $start without the exchange" "0 new" "$? $(state_of)"
+        check_eq "$format: nothing left behind without the exchange" "" "$(hidden_entries)"
+    done
 done
+use_format vst3
+make_old
 
 # 3. At random moments while a real-size bundle unpacks or is removed.
 make_archive new 70

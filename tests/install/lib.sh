@@ -1,6 +1,7 @@
 # Helpers for the install robustness tests: real processes (ov_install_runner)
-# installing and uninstalling a VST3 bundle of real machine code, checked on disk.
-# Each script receives the runner's and the archive packer's paths.
+# installing and uninstalling a bundle of real machine code, checked on disk: the VST3
+# bundle (a folder) unless use_format picks the CLAP one (a single file). Each script
+# receives the runner's and the archive packer's paths.
 
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
@@ -10,38 +11,53 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ov_install.XXXXXX")
 trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
 
-FOLDER=$WORK/home/.vst3
-BUNDLE=$FOLDER/Lumbra.vst3
+use_format() { # use_format vst3|clap
+    FORMAT=$1
+    FOLDER=$WORK/home/.$FORMAT
+    BUNDLE=$FOLDER/Lumbra.$FORMAT
+}
+use_format vst3
 
-# One hash of a folder's names, kinds, permissions and contents; "absent" when there
+# One hash of a bundle's names, kinds, permissions and contents; "absent" when there
 # is nothing at the path.
 signature() { # signature <path>
     [ -e "$1" ] || [ -L "$1" ] || { echo absent; return; }
-    [ -d "$1" ] && [ ! -L "$1" ] || { echo "not a folder"; return; }
-    (
-        cd "$1" &&
-            find . -printf '%P %y %m %s\n' | LC_ALL=C sort &&
-            find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum
-    ) | md5sum | cut -c1-32
+    if [ -L "$1" ]; then
+        echo link
+    elif [ -f "$1" ]; then
+        { stat -c '%a %s' "$1" && md5sum <"$1"; } | md5sum | cut -c1-32
+    else
+        (
+            cd "$1" &&
+                find . -printf '%P %y %m\n' | LC_ALL=C sort &&
+                find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum
+        ) | md5sum | cut -c1-32
+    fi
 }
 
-# make_archive <name> <library MB>: packs $WORK/<name>.zip, a VST3 bundle with a library
-# of the given size, and remembers its signature for state_of.
+# make_archive <name> <library MB>: packs $WORK/<name>.zip, a bundle of the format in
+# use with a library of the given size, and remembers its signature for state_of.
 make_archive() {
     local name=$1
     "$ROOT/tools/make-bench-bundles.sh" "$WORK/$name.src" "$2" >/dev/null
-    "$BUNDLEZIP" "$WORK/$name.zip" "$WORK/$name.src/Lumbra.vst3" || exit 1
-    NEW_SIGNATURE=$(signature "$WORK/$name.src/Lumbra.vst3")
+    "$BUNDLEZIP" "$WORK/$name.zip" "$WORK/$name.src/Lumbra.$FORMAT" || exit 1
+    NEW_SIGNATURE=$(signature "$WORK/$name.src/Lumbra.$FORMAT")
     rm -rf "$WORK/$name.src"
 }
 
-# An old bundle of some earlier build, with a read-only folder inside as a real one
-# may have; kept in $WORK/old for put_old.
+# An old bundle of some earlier build, kept in $WORK/old for put_old: for VST3 with a
+# read-only folder inside, as a real one may have.
 make_old() {
-    mkdir -p "$WORK/old/Contents/x86_64-linux" "$WORK/old/Contents/readonly"
-    head -c 300000 /usr/lib/x86_64-linux-gnu/libc.so.6 >"$WORK/old/Contents/x86_64-linux/Lumbra.so"
-    echo '{ "Version": "0.9.0" }' >"$WORK/old/Contents/readonly/moduleinfo.json"
-    chmod 555 "$WORK/old/Contents/readonly"
+    chmod -R u+rwx "$WORK/old" 2>/dev/null; rm -rf "$WORK/old"
+    if [ "$FORMAT" = clap ]; then
+        head -c 300000 /usr/lib/x86_64-linux-gnu/libc.so.6 >"$WORK/old"
+        chmod 755 "$WORK/old"
+    else
+        mkdir -p "$WORK/old/Contents/x86_64-linux" "$WORK/old/Contents/readonly"
+        head -c 300000 /usr/lib/x86_64-linux-gnu/libc.so.6 >"$WORK/old/Contents/x86_64-linux/Lumbra.so"
+        echo '{ "Version": "0.9.0" }' >"$WORK/old/Contents/readonly/moduleinfo.json"
+        chmod 555 "$WORK/old/Contents/readonly"
+    fi
     OLD_SIGNATURE=$(signature "$WORK/old")
 }
 
@@ -65,5 +81,5 @@ state_of() {
 
 # Hidden entries beside the bundle: work folders left behind.
 hidden_entries() {
-    ls -A "$FOLDER" | grep '^\.' || true
+    ls -A "$FOLDER" 2>/dev/null | grep '^\.' || true
 }
