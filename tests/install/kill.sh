@@ -100,6 +100,16 @@ for format in vst3 clap; do
 done
 use_format vst3
 make_old
+make_archive new 2
+
+# A move back that fails as well: the old bundle stays set aside rather than going with
+# the work folder, the install says it failed, and the next start puts the bundle back.
+put_old
+strace -f -qq -o /dev/null "${NO_EXCHANGE[@]}" -e trace=renameat -e inject=renameat:error=EIO:when=2+ \
+    "$RUNNER" install "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
+check_eq "a failed move back is reported, the place left empty" "1 absent" "$? $(state_of)"
+"$RUNNER" start "$BUNDLE"
+check_eq "the next start puts the set-aside bundle back" old "$(state_of)"
 
 # 3. At random moments while a real-size bundle unpacks or is removed.
 make_archive new 70
