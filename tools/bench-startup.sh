@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source tools/bench-lib.sh
 
 # The pixels of the installer's complete first frame at 600 by 600 with no format
 # installed, in window coordinates: the top stripe, the logo, a stem of the title's
@@ -26,13 +27,7 @@ extra_fonts=400
 
 if [ -z "${OV_BENCH_STARTUP_SCRATCH:-}" ]; then
     rounds=${1:-9}
-    if [ -n "${2:-}" ]; then
-        scratch=$2
-        mkdir -p "$scratch"
-    else
-        scratch=$(mktemp -d "${TMPDIR:-/tmp}/ov_bench.XXXXXX")
-        trap 'rm -rf "$scratch"' EXIT
-    fi
+    use_scratch "${2:-}"
 
     cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build --target ov_installer ov_bench_bare_window ov_startup_probe >/dev/null
@@ -88,7 +83,6 @@ for round in $(seq "$OV_BENCH_ROUNDS"); do
     echo "$line"
 done
 
-source tools/bench-lib.sh
 median_of() { grep "^$1 " "$scratch/times" | cut -d' ' -f2 | median; }
 awk -v bare="$(median_of bare)" -v plain="$(median_of plain)" -v fonts="$(median_of fonts)" -v n="$extra_fonts" 'BEGIN {
     printf "median: bare window %.1f ms, installer %.1f ms, installer with %d extra fonts %.1f ms\n", bare, plain, n, fonts

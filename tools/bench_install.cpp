@@ -1,8 +1,9 @@
-// Benchmark (not a test): installs all three formats into a scratch folder through the
-// same function as the INSTALL click and prints, on one line, the resident memory
-// before and the peak resident memory (both in KB) and the seconds the install took.
+// Benchmark (not a test): installs all three formats into a scratch folder (empty, or
+// holding the bundles of an earlier install, which it replaces) through the same
+// function as the INSTALL click and prints, on one line, the resident memory before and
+// the peak resident memory (both in KB) and the seconds the install took.
 //
-// usage: ov_bench_install <empty-scratch-folder>
+// usage: ov_bench_install <scratch-folder>
 #include "installer/Install.h"
 
 #include <chrono>
@@ -26,7 +27,7 @@ int main (int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::cerr << "usage: ov_bench_install <empty-scratch-folder>\n";
+        std::cerr << "usage: ov_bench_install <scratch-folder>\n";
         return 2;
     }
 

@@ -15,9 +15,9 @@ packages=(
     strace
     # the release-notes reader's fuzz test: clang with libFuzzer and the sanitisers
     clang libclang-rt-14-dev
-    # benchmarks: peak memory, unzip to compare the install's speed with, and the X
-    # DAMAGE library for the start-up probe
-    time unzip libxdamage-dev
+    # benchmarks: peak memory, unzip to compare the install's speed with, the X DAMAGE
+    # library for the start-up probe, and the XTEST library with which it clicks
+    time unzip libxdamage-dev libxtst-dev
 )
 
 sudo=""

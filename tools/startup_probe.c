@@ -11,9 +11,20 @@
  * into the program's window, so that it takes next to no time from the program it
  * measures.
  *
+ * With --click it measures a click instead, for tools/bench-install.sh: once the first
+ * frame is shown it puts the pointer on the given point of the window and waits until
+ * the program has settled (nothing drawn, resident memory unchanged), reads the
+ * program's resident memory (VmRSS), clicks through the XTEST extension (a synthetic
+ * event sent by XSendEvent is ignored by many toolkits) and prints the time in
+ * milliseconds from the click to the moment the second set of points shows, then the
+ * resident memory at rest and the peak resident memory (VmHWM) since the click, both in
+ * KB.
+ *
  * usage: ov_startup_probe <timeout-ms> <x,y,RRGGBB>[;<x,y,RRGGBB>...] <program> [args...]
- * Exit status: 0 with the time on standard output, 2 when the frame did not appear in
- * time, 1 on a usage or X error.
+ *        ov_startup_probe --click <x,y> <x,y,RRGGBB>[;...] <timeout-ms> <x,y,RRGGBB>[;...] <program> [args...]
+ * The time-out holds for the first frame and again for the click's result. Exit status:
+ * 0 with the figures on standard output, 2 when the frame or the result did not appear
+ * in time, 1 on a usage or X error.
  */
 
 #define _POSIX_C_SOURCE 200809L
@@ -21,10 +32,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -40,7 +53,8 @@ enum
 {
     windowSize = 600,
     maxPoints = 32,
-    searchDepth = 3 /* the root, a window manager's frame, the program's window */
+    searchDepth = 3, /* the root, a window manager's frame, the program's window */
+    settledAfterMs = 500
 };
 
 typedef struct
@@ -161,6 +175,143 @@ static int frameShown (Display* display, Window root, int left, int top, const P
     return 1;
 }
 
+/* A figure in KB from /proc/<pid>/status, or -1. */
+static long statusKb (pid_t pid, const char* field)
+{
+    char path[64], line[256];
+    snprintf (path, sizeof path, "/proc/%d/status", (int) pid);
+    FILE* status = fopen (path, "r");
+    long kb = -1;
+    const size_t length = strlen (field);
+
+    while (status != NULL && kb < 0 && fgets (line, sizeof line, status) != NULL)
+        if (strncmp (line, field, length) == 0 && line[length] == ':')
+            kb = atol (line + length + 1);
+
+    if (status != NULL)
+        fclose (status);
+
+    return kb;
+}
+
+/* Lets the peak resident memory start again from the present one, so that the peak read
+   later belongs to what happened in between and not to the start-up. Where the kernel
+   does not allow it, the peak since the start is read instead. */
+static void resetPeak (pid_t pid)
+{
+    char path[64];
+    snprintf (path, sizeof path, "/proc/%d/clear_refs", (int) pid);
+    const int fd = open (path, O_WRONLY);
+
+    if (fd >= 0)
+    {
+        if (write (fd, "5", 1) != 1)
+            fprintf (stderr, "could not reset the peak resident memory of %d\n", (int) pid);
+
+        close (fd);
+    }
+}
+
+typedef struct
+{
+    Display* display;
+    Window root;
+    Atom pidAtom;
+    int damageEvent;
+    pid_t pid;
+    Window window; /* the program's, once found */
+    Damage damage;
+    int left, top; /* where the window's origin is on the screen */
+} Watch;
+
+/* Asleep until the X server reports a window mapped or moved (the program's own, or the
+   frame a window manager puts around it) or, once the program's window is known,
+   anything drawn into it, for at most the given time. True when it reported anything
+   drawn. */
+static int awaitChange (Watch* watch, int ms)
+{
+    struct pollfd connection = {ConnectionNumber (watch->display), POLLIN, 0};
+    int drawn = 0;
+
+    if (XPending (watch->display) == 0)
+        poll (&connection, 1, ms);
+
+    while (XPending (watch->display) > 0)
+    {
+        XEvent event;
+        XNextEvent (watch->display, &event);
+
+        if (event.type == DestroyNotify && event.xdestroywindow.window == watch->window)
+            watch->window = None;
+        else if (event.type == watch->damageEvent + XDamageNotify)
+            drawn = 1;
+    }
+
+    if (watch->window == None &&
+        (watch->window = findWindow (watch->display, watch->root, searchDepth, watch->pidAtom, watch->pid)) != None)
+    {
+        XSelectInput (watch->display, watch->window, StructureNotifyMask);
+        watch->damage = XDamageCreate (watch->display, watch->window, XDamageReportNonEmpty);
+    }
+
+    /* Drawing after this point raises a new event; drawing before it shows in whatever
+       the caller reads next. */
+    if (watch->window != None)
+        XDamageSubtract (watch->display, watch->damage, None, None);
+
+    return drawn;
+}
+
+/* Waits until every point reads its colour, or the deadline passes. Returns the time at
+   which they did, or a negative number. The short time-out of each wait is only a
+   safety net. */
+static double awaitPoints (Watch* watch, const Point* points, int count, double deadline)
+{
+    for (double now = nowMs(); now < deadline; now = nowMs())
+    {
+        awaitChange (watch, 5);
+        Window unused;
+
+        if (watch->window != None &&
+            XTranslateCoordinates (watch->display, watch->window, watch->root, 0, 0, &watch->left, &watch->top,
+                                   &unused) &&
+            frameShown (watch->display, watch->root, watch->left, watch->top, points, count))
+            return nowMs();
+    }
+
+    return -1.0;
+}
+
+/* Waits until the program has drawn nothing and kept its resident memory unchanged for
+   a while (it may still load or draw something once after its first frame), or the
+   deadline passes. Returns the resident memory in KB. */
+static long awaitRest (Watch* watch, double deadline)
+{
+    long rss = statusKb (watch->pid, "VmRSS");
+
+    for (double quietSince = nowMs(); nowMs() < deadline && nowMs() - quietSince < settledAfterMs;)
+    {
+        const int drawn = awaitChange (watch, 20);
+        const long now = statusKb (watch->pid, "VmRSS");
+
+        if (drawn || now != rss)
+        {
+            rss = now;
+            quietSince = nowMs();
+        }
+    }
+
+    return rss;
+}
+
+/* Button 1 pressed and let go where the pointer is, as a hand on the mouse would. */
+static void click (Display* display)
+{
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XFlush (display);
+}
+
 static void endChild (pid_t pid)
 {
     kill (pid, SIGINT);
@@ -177,99 +328,98 @@ static void endChild (pid_t pid)
     waitpid (pid, NULL, 0);
 }
 
+static int usage (const char* name)
+{
+    fprintf (stderr,
+             "usage: %s [--click <x,y> <x,y,RRGGBB>[;...]] <timeout-ms> <x,y,RRGGBB>[;...] <program> [args...]\n",
+             name);
+    return 1;
+}
+
 int main (int argc, char** argv)
 {
+    const char* name = argv[0];
+    int clickX = 0, clickY = 0, clicking = 0, resultCount = 0, used = 0;
+    Point results[maxPoints];
+
+    if (argc > 3 && strcmp (argv[1], "--click") == 0)
+    {
+        if (sscanf (argv[2], "%d,%d%n", &clickX, &clickY, &used) != 2 || argv[2][used] != '\0' ||
+            (resultCount = parsePoints (argv[3], results)) <= 0)
+            return usage (name);
+
+        clicking = 1;
+        argc -= 3;
+        argv += 3;
+    }
+
     Point points[maxPoints];
     const int count = argc > 3 ? parsePoints (argv[2], points) : -1;
 
     if (count <= 0)
-    {
-        fprintf (stderr, "usage: %s <timeout-ms> <x,y,RRGGBB>[;...] <program> [args...]\n", argv[0]);
-        return 1;
-    }
+        return usage (name);
 
     const double timeout = atof (argv[1]);
     Display* display = XOpenDisplay (NULL);
 
     if (display == NULL)
     {
-        fprintf (stderr, "%s: cannot open the display\n", argv[0]);
+        fprintf (stderr, "%s: cannot open the display\n", name);
         return 1;
     }
 
     XSetErrorHandler (ignoreXError);
-    const Window root = DefaultRootWindow (display);
-    const Atom pidAtom = XInternAtom (display, "_NET_WM_PID", False);
-    int damageEvent, damageError;
+    Watch watch = {display, DefaultRootWindow (display), XInternAtom (display, "_NET_WM_PID", False), 0, 0, None,
+                   None, 0, 0};
+    int damageError, xtestEvent, xtestError, xtestMajor, xtestMinor;
 
-    if (!XDamageQueryExtension (display, &damageEvent, &damageError))
+    if (!XDamageQueryExtension (display, &watch.damageEvent, &damageError))
     {
-        fprintf (stderr, "%s: the X server has no DAMAGE extension\n", argv[0]);
+        fprintf (stderr, "%s: the X server has no DAMAGE extension\n", name);
         return 1;
     }
 
-    XSelectInput (display, root, SubstructureNotifyMask);
+    if (clicking && !XTestQueryExtension (display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor))
+    {
+        fprintf (stderr, "%s: the X server has no XTEST extension\n", name);
+        return 1;
+    }
 
-    pid_t pid;
+    XSelectInput (display, watch.root, SubstructureNotifyMask);
+
     const double start = nowMs();
 
-    if (posix_spawn (&pid, argv[3], NULL, NULL, argv + 3, environ) != 0)
+    if (posix_spawn (&watch.pid, argv[3], NULL, NULL, argv + 3, environ) != 0)
     {
-        fprintf (stderr, "%s: cannot start %s\n", argv[0], argv[3]);
+        fprintf (stderr, "%s: cannot start %s\n", name, argv[3]);
         return 1;
     }
 
-    /* Asleep until the X server reports a window mapped or moved (the program's own, or
-       the frame a window manager puts around it) or, once the program's window is known,
-       anything drawn into it; the short time-out is only a safety net. */
-    Window window = None;
-    Damage damage = None;
-    int shown = 0, left = 0, top = 0;
-    double end = start;
+    const double shown = awaitPoints (&watch, points, count, start + timeout);
+    double clicked = 0.0, done = -1.0;
+    long idle = -1, peak = -1;
 
-    while (!shown && end - start < timeout)
+    if (shown >= 0.0 && clicking)
     {
-        struct pollfd connection = {ConnectionNumber (display), POLLIN, 0};
-
-        if (XPending (display) == 0)
-            poll (&connection, 1, 5);
-
-        while (XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-
-            if (event.type == DestroyNotify && event.xdestroywindow.window == window)
-                window = None;
-        }
-
-        if (window == None && (window = findWindow (display, root, searchDepth, pidAtom, pid)) != None)
-        {
-            XSelectInput (display, window, StructureNotifyMask);
-            damage = XDamageCreate (display, window, XDamageReportNonEmpty);
-        }
-
-        Window unused;
-
-        if (window != None)
-        {
-            /* Drawing after this point raises a new event; drawing before it shows in the
-               pixels read below. */
-            XDamageSubtract (display, damage, None, None);
-            shown = XTranslateCoordinates (display, window, root, 0, 0, &left, &top, &unused) &&
-                    frameShown (display, root, left, top, points, count);
-        }
-
-        end = nowMs();
+        XTestFakeMotionEvent (display, -1, watch.left + clickX, watch.top + clickY, CurrentTime);
+        idle = awaitRest (&watch, nowMs() + timeout);
+        resetPeak (watch.pid);
+        clicked = nowMs();
+        click (display);
+        done = awaitPoints (&watch, results, resultCount, clicked + timeout);
+        peak = statusKb (watch.pid, "VmHWM");
     }
 
-    endChild (pid);
+    endChild (watch.pid);
 
     /* The next program's window may open where this one was before the server has taken
        it away, and show these pixels until it paints its own: wait until they are gone. */
-    for (const double clearBy = nowMs() + 5000.0; shown && nowMs() < clearBy;)
+    const Point* last = clicking && done >= 0.0 ? results : points;
+    const int lastCount = clicking && done >= 0.0 ? resultCount : count;
+
+    for (const double clearBy = nowMs() + 5000.0; shown >= 0.0 && nowMs() < clearBy;)
     {
-        if (!frameShown (display, root, left, top, points, count))
+        if (!frameShown (display, watch.root, watch.left, watch.top, last, lastCount))
             break;
 
         pause200us();
@@ -277,12 +427,24 @@ int main (int argc, char** argv)
 
     XCloseDisplay (display);
 
-    if (!shown)
+    if (shown < 0.0)
     {
-        fprintf (stderr, "%s: no complete frame of %s within %.0f ms\n", argv[0], argv[3], timeout);
+        fprintf (stderr, "%s: no complete frame of %s within %.0f ms\n", name, argv[3], timeout);
         return 2;
     }
 
-    printf ("%.3f\n", end - start);
+    if (!clicking)
+    {
+        printf ("%.3f\n", shown - start);
+        return 0;
+    }
+
+    if (done < 0.0)
+    {
+        fprintf (stderr, "%s: no result of the click at %d,%d within %.0f ms\n", name, clickX, clickY, timeout);
+        return 2;
+    }
+
+    printf ("%.3f %ld %ld\n", done - clicked, idle, peak);
     return 0;
 }
