@@ -7,39 +7,48 @@
 # hidden behind. The same holds on a file system that cannot exchange two entries.
 source "$(dirname "$0")/lib.sh"
 
-# Every renameat2 fails with EINVAL, as on file systems without the exchange.
+# Every renameat2 fails with EINVAL, as on file systems without the exchange. (strace
+# keeps only the last set of traced calls it is given, and injects only into traced
+# ones: every set below lists all the calls it needs.)
 NO_EXCHANGE=(-e trace=renameat2 -e inject=renameat2:error=EINVAL)
 
+# The strace options that trace a call and, with "no-exchange", make renameat2 fail.
+traced() { # traced <call> [no-exchange]
+    if [ "${2:-}" = no-exchange ]; then
+        echo "-e trace=renameat2,$1 -e inject=renameat2:error=EINVAL"
+    else
+        echo "-e trace=$1"
+    fi
+}
+
 # Kills the runner with SIGKILL as it enters the given call for the given time.
-killed_at() { # killed_at <call> <n> <action> [strace options...]
-    local call=$1 n=$2 action=$3
-    shift 3
+killed_at() { # killed_at <call> <n> <action> [no-exchange]
     # In a shell of its own, whose word that the process was killed goes nowhere.
     (
-        strace -f -qq -o /dev/null "$@" -e trace="$call" -e inject="$call":signal=KILL:when="$n" \
-            "$RUNNER" "$action" "$BUNDLE" "$WORK/new.zip"
+        # shellcheck disable=SC2046
+        strace -f -qq -o /dev/null $(traced "$1" "${4:-}") -e inject="$1":signal=KILL:when="$2" \
+            "$RUNNER" "$3" "$BUNDLE" "$WORK/new.zip"
         :
     ) >/dev/null 2>&1
 }
 
-calls_made() { # calls_made <call> <action> [strace options...]: how many times an uncut run makes the call
-    local call=$1 action=$2
-    shift 2
-    strace -f -qq -o "$WORK/trace" "$@" -e trace="$call" "$RUNNER" "$action" "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
-    grep -c "^[0-9]* *$call(" "$WORK/trace" || true
+calls_made() { # calls_made <call> <action> [no-exchange]: how many times an uncut run makes the call
+    # shellcheck disable=SC2046
+    strace -f -qq -o "$WORK/trace" $(traced "$1" "${3:-}") "$RUNNER" "$2" "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
+    grep -c "^[0-9]* *$1(" "$WORK/trace" || true
 }
 
 # After a kill: the next start leaves one of the allowed states in the place, and the
 # next install cleans up after the killed run.
-after_kill() { # after_kill <description> <allowed states...> [-- strace options for the next install]
-    local what=$1 state allowed=() options=()
+after_kill() { # after_kill <description> <allowed states...> [-- no-exchange]
+    local what=$1 state allowed=() next=()
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do allowed+=("$1"); shift; done
-    [ $# -gt 0 ] && { shift; options=(strace -f -qq -o /dev/null "$@"); }
+    [ "${2:-}" = no-exchange ] && next=(strace -f -qq -o /dev/null "${NO_EXCHANGE[@]}")
     "$RUNNER" start "$BUNDLE" || { fail "$what: the next start failed"; return; }
     state=$(state_of)
     [[ " ${allowed[*]} " == *" $state "* ]] || { fail "$what: after the next start the bundle's place holds $state"; return; }
-    "${options[@]}" "$RUNNER" install "$BUNDLE" "$WORK/new.zip" || { fail "$what: the next install failed"; return; }
+    "${next[@]}" "$RUNNER" install "$BUNDLE" "$WORK/new.zip" || { fail "$what: the next install failed"; return; }
     [ "$(state_of)" = new ] || { fail "$what: the next install left $(state_of)"; return; }
     [ -z "$(hidden_entries)" ] || { fail "$what: left behind $(hidden_entries | tr '\n' ' ')"; return; }
     KILLS=$((KILLS + 1))
@@ -74,22 +83,24 @@ for format in vst3 clap; do
     make_old
     make_archive new 2
     for start in old absent; do
-        KILLS=0 expected=0
+        KILLS=0 expected=0 moves=0
         for call in renameat linkat unlinkat; do
             put_old
             [ "$start" = absent ] && rm -rf "$BUNDLE"
-            made=$(calls_made "$call" install "${NO_EXCHANGE[@]}")
+            made=$(calls_made "$call" install no-exchange)
             expected=$((expected + made))
+            [ "$call" = unlinkat ] || moves=$((moves + made))
             for n in $(seq "$made"); do
                 put_old
                 [ "$start" = absent ] && rm -rf "$BUNDLE"
-                killed_at "$call" "$n" install "${NO_EXCHANGE[@]}"
+                killed_at "$call" "$n" install no-exchange
                 after_kill "$format install over $start without the exchange, killed at $call #$n" "$start" new \
-                    -- "${NO_EXCHANGE[@]}"
+                    -- no-exchange
             done
         done
         check_eq "$format install over $start without the exchange, killed at each step" "$expected" "$KILLS"
-        check "$format install over $start without the exchange has steps to kill" [ "$expected" -gt 1 ]
+        check "$format install over $start without the exchange moves by plain renames or links ($moves)" \
+            [ "$moves" -ge 1 ]
 
         put_old
         [ "$start" = absent ] && rm -rf "$BUNDLE"
@@ -105,8 +116,8 @@ make_archive new 2
 # A move back that fails as well: the old bundle stays set aside rather than going with
 # the work folder, the install says it failed, and the next start puts the bundle back.
 put_old
-strace -f -qq -o /dev/null "${NO_EXCHANGE[@]}" -e trace=renameat -e inject=renameat:error=EIO:when=2+ \
-    "$RUNNER" install "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
+strace -f -qq -o /dev/null -e trace=renameat2,renameat -e inject=renameat2:error=EINVAL \
+    -e inject=renameat:error=EIO:when=2+ "$RUNNER" install "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
 check_eq "a failed move back is reported, the place left empty" "1 absent" "$? $(state_of)"
 "$RUNNER" start "$BUNDLE"
 check_eq "the next start puts the set-aside bundle back" old "$(state_of)"
