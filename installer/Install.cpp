@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
@@ -146,8 +147,8 @@ bool exchangeIntoPlace (WorkFolder& work, int parent, const std::string& name)
 }
 
 // The new bundle takes its place, which then goes to the disk; only after that does the
-// old copy go.
-bool putInPlace (Stage& stage)
+// old copy go into `replaced`, to be deleted.
+bool putInPlace (Stage& stage, std::vector<WorkFolder>& replaced)
 {
     bool placed = false;
 
@@ -162,7 +163,10 @@ bool putInPlace (Stage& stage)
         placed = placed && ::fsync (stage.parent.get()) == 0;
     }
 
-    stage.work.reset(); // deletes the old bundle, or what was put together of the new one
+    if (placed)
+        replaced.push_back (std::move (*stage.work));
+
+    stage.work.reset(); // deletes what was put together of a new bundle that did not make it
     return placed;
 }
 
@@ -203,63 +207,61 @@ template <typename Work> void runSideBySide (std::size_t count, Work&& work)
         helper.join();
 }
 
-juce::Array<int> installSideBySide (const std::vector<int>& formats, const std::vector<juce::File>& bundleFiles,
-                                    const ArchiveTable& archives)
+InstallOutcome installSideBySide (const std::vector<int>& formats, const std::vector<juce::File>& bundleFiles,
+                                  const ArchiveTable& archives)
 {
     std::vector<Stage> stages;
 
     for (size_t k = 0; k < formats.size(); ++k)
         stages.push_back (prepare (bundleFiles[k], archives[(size_t) formats[k]]));
 
-    runSideBySide (stages.size(), [&] (std::size_t k) { unpack (stages[k]); });
+    // Each format takes its place as soon as it is ready, while the others are still
+    // being unpacked or written to the disk.
+    std::vector<std::vector<WorkFolder>> replaced (stages.size());
+    std::vector<char> placed (stages.size(), 0), alone (stages.size(), 0);
+    runSideBySide (stages.size(),
+                   [&] (std::size_t k)
+                   {
+                       unpack (stages[k]);
 
-    juce::Array<int> failed;
-    std::vector<size_t> alone;
+                       // A disk with room for each new bundle but not for all of them at
+                       // once: a format that ran out of space beside the others tries
+                       // again on its own once they are in place and their old copies gone.
+                       if (stages.size() > 1 && stages[k].lackedSpace())
+                       {
+                           stages[k].work.reset();
+                           alone[k] = 1;
+                       }
+                       else
+                       {
+                           placed[k] = putInPlace (stages[k], replaced[k]);
+                       }
+                   });
 
-    // A disk with room for each new bundle but not for all of them at once: a format that
-    // ran out of space beside the others tries again on its own once they are in place
-    // and their old copies gone.
+    InstallOutcome outcome;
+
+    for (auto& some : replaced)
+        std::move (some.begin(), some.end(), std::back_inserter (outcome.replaced));
+
     for (size_t k = 0; k < stages.size(); ++k)
     {
-        if (stages.size() > 1 && stages[k].lackedSpace())
+        if (alone[k] != 0)
         {
-            stages[k].work.reset();
-            alone.push_back (k);
+            outcome.replaced.clear(); // the room that every old copy so far takes
+            unpack (stages[k]);
+            placed[k] = putInPlace (stages[k], outcome.replaced);
         }
-        else if (!putInPlace (stages[k]))
-        {
-            failed.add (formats[k]);
-        }
+
+        if (placed[k] == 0)
+            outcome.failedFormats.add (formats[k]);
     }
 
-    for (const auto k : alone)
-    {
-        unpack (stages[k]);
-
-        if (!putInPlace (stages[k]))
-            failed.add (formats[k]);
-    }
-
-    failed.sort();
-    return failed;
-}
-} // namespace
-
-ArchiveTable embeddedArchives()
-{
-    return {{{BinaryData::vst3_zip, (size_t) BinaryData::vst3_zipSize, true},
-             {BinaryData::clap_zip, (size_t) BinaryData::clap_zipSize, true},
-             {BinaryData::lv2_zip, (size_t) BinaryData::lv2_zipSize, true}}};
+    return outcome;
 }
 
-bool installBundle (const juce::File& bundleFile, const Archive& archive)
-{
-    ArchiveTable archives;
-    archives[0] = archive;
-    return installSideBySide ({0}, {bundleFile}, archives).isEmpty();
-}
-
-bool removeBundle (const juce::File& bundleFile)
+// Takes whatever is at bundleFile out of its place, in one step that is on the disk
+// when this returns; it is then deleted with its work folder in `replaced`.
+bool takeOutOfPlace (const juce::File& bundleFile, std::vector<WorkFolder>& replaced)
 {
     if (bundleFile == juce::File())
         return false;
@@ -282,8 +284,6 @@ bool removeBundle (const juce::File& bundleFile)
     if (::fstatat (parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
 
-    // Out of its place first, in one step, and that step on the disk; only then, in the
-    // work folder, deleted.
     auto work = WorkFolder::create (parent.get(), name);
 
     if (!work.has_value())
@@ -292,7 +292,11 @@ bool removeBundle (const juce::File& bundleFile)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         if (::renameat (parent.get(), name.c_str(), work->fd(), WorkFolder::discarded) == 0)
-            return ::fsync (parent.get()) == 0;
+        {
+            const bool onDisk = ::fsync (parent.get()) == 0;
+            replaced.push_back (std::move (*work));
+            return onDisk;
+        }
 
         if (errno == ENOENT)
             return true;
@@ -302,6 +306,27 @@ bool removeBundle (const juce::File& bundleFile)
     }
 
     return false;
+}
+} // namespace
+
+ArchiveTable embeddedArchives()
+{
+    return {{{BinaryData::vst3_zip, (size_t) BinaryData::vst3_zipSize, true},
+             {BinaryData::clap_zip, (size_t) BinaryData::clap_zipSize, true},
+             {BinaryData::lv2_zip, (size_t) BinaryData::lv2_zipSize, true}}};
+}
+
+bool installBundle (const juce::File& bundleFile, const Archive& archive)
+{
+    ArchiveTable archives;
+    archives[0] = archive;
+    return installSideBySide ({0}, {bundleFile}, archives).failedFormats.isEmpty();
+}
+
+bool removeBundle (const juce::File& bundleFile)
+{
+    std::vector<WorkFolder> replaced;
+    return takeOutOfPlace (bundleFile, replaced);
 }
 
 void recoverSetAsideBundles (const std::array<juce::File, 3>& formatFolders, const juce::String& productName)
@@ -320,8 +345,8 @@ void recoverSetAsideBundles (const std::array<juce::File, 3>& formatFolders, con
     }
 }
 
-juce::Array<int> installFormats (std::array<bool, 3>& selected, const std::array<juce::File, 3>& formatFolders,
-                                 const juce::String& productName, bool uninstall, const ArchiveTable& archives)
+InstallOutcome installFormats (std::array<bool, 3>& selected, const std::array<juce::File, 3>& formatFolders,
+                               const juce::String& productName, bool uninstall, const ArchiveTable& archives)
 {
     std::vector<int> formats;
     std::vector<juce::File> bundleFiles;
@@ -339,13 +364,13 @@ juce::Array<int> installFormats (std::array<bool, 3>& selected, const std::array
     if (!uninstall)
         return installSideBySide (formats, bundleFiles, archives);
 
-    juce::Array<int> failed;
+    InstallOutcome outcome;
 
     for (size_t k = 0; k < formats.size(); ++k)
-        if (!removeBundle (bundleFiles[k]))
-            failed.add (formats[k]);
+        if (!takeOutOfPlace (bundleFiles[k], outcome.replaced))
+            outcome.failedFormats.add (formats[k]);
 
-    return failed;
+    return outcome;
 }
 
 juce::String installFailureLine (const juce::Array<int>& failedFormats, bool uninstall)

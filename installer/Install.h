@@ -3,9 +3,11 @@
 #include <juce_core/juce_core.h>
 
 #include "installer/Unpack.h"
+#include "installer/WorkFolder.h"
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 // The file work behind the INSTALL tile, without any component, so that the screen, the
 // tests and the install benchmark all run exactly the same code.
@@ -17,8 +19,8 @@
 // is moved into such a folder with a single rename before it is deleted there. Where the
 // file system cannot exchange, the old bundle waits whole in the work folder while its
 // place is empty, and goes back there should the process die. A new bundle is on the
-// disk before it takes its place, and that step is on the disk before the old copy is
-// deleted and success reported, so a power cut cannot leave a bundle of empty files.
+// disk before it takes its place, and that step is on the disk before success is
+// reported and the old copy deleted, so a power cut cannot leave a bundle of empty files.
 
 // Indexed like the formats: VST3, CLAP, LV2.
 using ArchiveTable = std::array<Archive, 3>;
@@ -42,13 +44,22 @@ bool removeBundle (const juce::File& bundleFile);
 // nothing: the work folders of killed runs go at the next install or uninstall.
 void recoverSetAsideBundles (const std::array<juce::File, 3>& formatFolders, const juce::String& productName);
 
+struct InstallOutcome
+{
+    // The indices, in order, of the formats that did not end up fully installed or removed.
+    juce::Array<int> failedFormats;
+    // The old bundles that left their places, each in its work folder, which deletes it
+    // when it goes. By then the new state of every place is on the disk; should the
+    // process die first, the next install or uninstall of the format removes them.
+    std::vector<WorkFolder> replaced;
+};
+
 // Installs (or, with uninstall set, removes) every selected format, clearing each one's
-// selection. The formats unpack side by side and then take their places in the order
-// VST3, CLAP, LV2; one that ran out of disk space beside the others is tried again on
-// its own after them. Returns the indices, in order, of the formats that did not end up
-// fully installed or removed.
-juce::Array<int> installFormats (std::array<bool, 3>& selected, const std::array<juce::File, 3>& formatFolders,
-                                 const juce::String& productName, bool uninstall, const ArchiveTable& archives);
+// selection. The formats unpack side by side, each taking its place as soon as it is
+// complete; one that ran out of disk space beside the others is tried again on its own
+// after them, once their old copies are gone.
+InstallOutcome installFormats (std::array<bool, 3>& selected, const std::array<juce::File, 3>& formatFolders,
+                               const juce::String& productName, bool uninstall, const ArchiveTable& archives);
 
 // The status line after an install or uninstall in which some formats failed.
 juce::String installFailureLine (const juce::Array<int>& failedFormats, bool uninstall);

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <bitset>
+#include <future>
 #include <memory>
+#include <vector>
 
 class panel_eula;
 class panel_support;
@@ -47,6 +49,7 @@ private:
 
     void installSelected();
     void installSelected (const ArchiveTable& archives);
+    void deleteInBackground (std::vector<WorkFolder> replaced);
     void openEulaPanel();
     void openSupportPanel();
     void openChangelogPanel();
@@ -79,6 +82,8 @@ private:
     juce::String failureLine;   // names those formats; the status line's resting text from then on
     std::array<bool, 3> formatSelected {};
     std::array<juce::File, 3> formatFolders;
+    // Last, so that it goes first: the screen waits for the old bundles to be deleted.
+    std::future<void> replacedDeletion;
 
     friend struct MainComponentTestAccess;
 

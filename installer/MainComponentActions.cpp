@@ -74,7 +74,8 @@ void MainComponent::installSelected()
 // The mode is the one in force at the click: nothing below can change it.
 void MainComponent::installSelected (const ArchiveTable& archives)
 {
-    const auto failed = installFormats (formatSelected, formatFolders, productName, uninstallMode, archives);
+    auto outcome = installFormats (formatSelected, formatFolders, productName, uninstallMode, archives);
+    const auto& failed = outcome.failedFormats;
 
     installDone = true;
     installFailed = ! failed.isEmpty();
@@ -92,5 +93,24 @@ void MainComponent::installSelected (const ArchiveTable& archives)
     {
         failureLine = installFailureLine (failed, uninstallMode);
         statusLabel->setText (failureLine, juce::dontSendNotification);
+    }
+
+    deleteInBackground (std::move (outcome.replaced));
+}
+
+// Every place already holds its new state, on the disk: the old bundles that left them
+// are deleted while the screen shows the outcome, rather than before.
+void MainComponent::deleteInBackground (std::vector<WorkFolder> replaced)
+{
+    if (replaced.empty())
+        return;
+
+    try
+    {
+        replacedDeletion = std::async (std::launch::async, [old = std::move (replaced)]() mutable { old.clear(); });
+    }
+    catch (const std::system_error&)
+    {
+        // Without a thread to run it, the task went at once, and the folders with it.
     }
 }

@@ -299,13 +299,18 @@ bool flushEntry (int folder, const std::string& name)
     return ::fsync (entry.get()) == 0;
 }
 
-WorkFolder::WorkFolder (int parentFd, std::string folderName, UniqueFd folderFd)
-    : parent (parentFd), name (std::move (folderName)), folder (std::move (folderFd))
+WorkFolder::WorkFolder (UniqueFd parentFd, std::string folderName, UniqueFd folderFd)
+    : parent (std::move (parentFd)), name (std::move (folderName)), folder (std::move (folderFd))
 {
 }
 
 std::optional<WorkFolder> WorkFolder::create (int parent, const std::string& bundleName)
 {
+    UniqueFd ownParent (::fcntl (parent, F_DUPFD_CLOEXEC, 0));
+
+    if (!ownParent.isValid())
+        return std::nullopt;
+
     for (int attempt = 0; attempt < 8; ++attempt)
     {
         auto name = "." + bundleName + workTag + randomHex();
@@ -335,7 +340,7 @@ std::optional<WorkFolder> WorkFolder::create (int parent, const std::string& bun
             return std::nullopt;
         }
 
-        return WorkFolder (parent, std::move (name), std::move (folder));
+        return WorkFolder (std::move (ownParent), std::move (name), std::move (folder));
     }
 
     return std::nullopt;
@@ -345,7 +350,7 @@ WorkFolder::~WorkFolder()
 {
     // Removed while still locked, so no other instance ever sees it half emptied and free.
     if (folder.isValid() && !kept)
-        removeWorkFolder (parent, name, folder.get());
+        removeWorkFolder (parent.get(), name, folder.get());
 }
 
 bool recoverLeftovers (int parent, const std::string& bundleName, Leftovers what)

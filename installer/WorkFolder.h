@@ -60,9 +60,9 @@ public:
     void keep() { kept = true; }
 
 private:
-    WorkFolder (int parentFd, std::string folderName, UniqueFd folderFd);
+    WorkFolder (UniqueFd parentFd, std::string folderName, UniqueFd folderFd);
 
-    int parent = -1;
+    UniqueFd parent; // its own, so that the folder can go after whoever made it
     std::string name;
     UniqueFd folder;
     bool kept = false;

@@ -53,7 +53,7 @@ int main (int argc, char** argv)
             if ((archives[format] = mapArchive (argv[5 + format])).data == nullptr)
                 return 2;
 
-        const auto failed = installFormats (selected, folders, "Lumbra", false, archives);
+        const auto failed = installFormats (selected, folders, "Lumbra", false, archives).failedFormats;
 
         for (auto format : failed)
             std::cerr << "ov_install_runner: " << format_names[format] << " failed\n";

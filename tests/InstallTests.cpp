@@ -104,6 +104,7 @@ void clickAndSettle (MainComponentTestAccess& access, const juce::String& name)
 {
     access.click (name);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    access.waitForDeletions();
 }
 
 // Every entry under root with its kind, permissions and contents, to compare a tree
@@ -316,7 +317,7 @@ TEST_F (Install, DanglingLinkAndMissingFoldersOnTheWay)
     std::array<bool, 3> selected { true, true, false };
     const std::array<juce::File, 3> folders { home.getChildFile ("a/b/vst3"), home.getChildFile (".clap"), juce::File() };
 
-    EXPECT_TRUE (installFormats (selected, folders, "Lumbra", false, embeddedArchives()).isEmpty());
+    EXPECT_TRUE (installFormats (selected, folders, "Lumbra", false, embeddedArchives()).failedFormats.isEmpty());
     expectInstalled (folders[0], 0);
     expectInstalled (folders[1], 1);
     EXPECT_FALSE (home.getChildFile ("gone").exists());
@@ -327,7 +328,7 @@ TEST_F (Install, PermissionsDoNotDependOnTheUmask)
     const auto previous = ::umask (077);
     std::array<bool, 3> selected { true, true, true };
     const std::array<juce::File, 3> folders { home.getChildFile (".vst3"), home.getChildFile (".clap"), home.getChildFile (".lv2") };
-    const auto failed = installFormats (selected, folders, "Lumbra", false, embeddedArchives());
+    const auto failed = installFormats (selected, folders, "Lumbra", false, embeddedArchives()).failedFormats;
     ::umask (previous);
 
     EXPECT_TRUE (failed.isEmpty());
@@ -541,7 +542,7 @@ TEST_F (InstallFailure, DamagedArchivesKeepTheOldBundle)
         std::array<bool, 3> selected { true, false, false };
         const std::array<juce::File, 3> folders { vst3, juce::File(), juce::File() };
 
-        const auto failed = installFormats (selected, folders, "Lumbra", false, archives);
+        const auto failed = installFormats (selected, folders, "Lumbra", false, archives).failedFormats;
 
         if (c.installs)
         {
@@ -735,7 +736,7 @@ TEST_F (Install, UsersLookAlikeEntriesStayByteForByte)
         SCOPED_TRACE (uninstall ? "uninstall" : "install");
         FailIfStuck failIfStuck (60);
         std::array<bool, 3> selected { true, true, true };
-        EXPECT_TRUE (installFormats (selected, folders, "Lumbra", uninstall, embeddedArchives()).isEmpty());
+        EXPECT_TRUE (installFormats (selected, folders, "Lumbra", uninstall, embeddedArchives()).failedFormats.isEmpty());
 
         for (const auto& work : killed)
             EXPECT_FALSE (work.exists()) << work.getFileName();

@@ -14,7 +14,19 @@ struct MainComponentTestAccess
     bool uninstallMode() const { return screen.uninstallMode; }
     bool installDone() const { return screen.installDone; }
     bool installFailed() const { return screen.installFailed; }
-    void installFrom (const ArchiveTable& archives) { screen.installSelected (archives); }
+    void installFrom (const ArchiveTable& archives)
+    {
+        screen.installSelected (archives);
+        waitForDeletions();
+    }
+
+    // The old bundles that an install replaced go in the background; tests look at the
+    // disk once they have.
+    void waitForDeletions()
+    {
+        if (screen.replacedDeletion.valid())
+            screen.replacedDeletion.wait();
+    }
     bool selected (int format) const { return screen.formatSelected[(size_t) format]; }
     void setSelected (int format, bool isSelected) { screen.formatSelected[(size_t) format] = isSelected; }
     const juce::File& formatFolder (int format) const { return screen.formatFolders[(size_t) format]; }

@@ -38,11 +38,14 @@ int main (int argc, char** argv)
     const auto idle = statusKb ("VmRSS");
     std::array<bool, 3> selected { true, true, true };
 
+    // Timed as the window shows it: up to the outcome, while the old bundles that left
+    // their places wait to be deleted, which the screen does in the background.
     const auto start = std::chrono::steady_clock::now();
-    const auto failed = installFormats (selected, folders, "Lumbra", false, archives);
+    auto outcome = installFormats (selected, folders, "Lumbra", false, archives);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    outcome.replaced.clear();
 
-    if (! failed.isEmpty())
+    if (! outcome.failedFormats.isEmpty())
     {
         std::cerr << "install failed\n";
         return 1;
