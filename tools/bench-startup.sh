@@ -15,11 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# The pixels of the installer's complete first frame at 600 by 600 with no format
-# installed, in window coordinates: the top stripe, the logo, a stem of the title's
-# first letter, the CLAP card, the INSTALL and VST3 icons, the ground and a corner dot.
-installer_frame="300,2,0094D8;34,16,F5F5F5;28,80,AAA6A6;560,190,464545;545,452,171717;41,186,171717"
-installer_frame+=";300,320,111111;591,591,5D5B5B"
+source tools/bench-lib.sh
 bare_frame="300,2,2050A0;28,80,2050A0;300,320,2050A0;591,591,2050A0"
 timeout_ms=20000
 extra_fonts=400
@@ -88,7 +84,6 @@ for round in $(seq "$OV_BENCH_ROUNDS"); do
     echo "$line"
 done
 
-source tools/bench-lib.sh
 median_of() { grep "^$1 " "$scratch/times" | cut -d' ' -f2 | median; }
 awk -v bare="$(median_of bare)" -v plain="$(median_of plain)" -v fonts="$(median_of fonts)" -v n="$extra_fonts" 'BEGIN {
     printf "median: bare window %.1f ms, installer %.1f ms, installer with %d extra fonts %.1f ms\n", bare, plain, n, fonts
