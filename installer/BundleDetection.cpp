@@ -3,6 +3,8 @@
 #include "installer/MainComponent.h"
 #include "installer/SmallTextFile.h"
 
+#include <optional>
+
 namespace
 {
 constexpr int vst3Format = 0;
@@ -12,6 +14,31 @@ constexpr int vst3Format = 0;
 // than allowed to overflow the stack during a paint.
 constexpr int maxJsonNesting = 256;
 
+using TextPointer = juce::String::CharPointerType;
+
+// The framework's whitespace test is the C library's iswspace, so the locale's. These
+// characters are whitespace, or not, in every locale, and they are nearly all that
+// JSON holds: they are told without a library call.
+bool isWhitespace (juce::juce_wchar c)
+{
+    if (c == ' ' || (c >= '\t' && c <= '\r'))
+        return true;
+
+    if (c > ' ' && c < 0x7f)
+        return false;
+
+    return juce::CharacterFunctions::isWhitespace (c);
+}
+
+// The same as TextPointer::findEndOfWhitespace.
+TextPointer skipWhitespace (TextPointer p)
+{
+    while (isWhitespace (*p))
+        ++p;
+
+    return p;
+}
+
 struct JsonScan
 {
     bool nestedTooDeeply = false;
@@ -20,18 +47,22 @@ struct JsonScan
 
 // Walks JSON text as the framework's reader splits it: strings in either quote (the
 // reader accepts both) with backslash escapes, and everything outside them, where
-// brackets nest. On request it also gives the text with every number outside strings put in
-// double quotes exactly as written, so that the reader keeps the number as text: it
-// reads integers into 64 bits without an overflow check, and it drops the way a
-// number is written ("1.50" becomes 1.5).
-JsonScan scanJson (const juce::String& json, bool quoteNumbers)
+// brackets nest. On request it also gives the text with every number outside strings
+// put in double quotes exactly as written, so that a reader keeps the number as text.
+// The text is built in a stream: a juce::String grows to the exact size at each append,
+// which copies the whole text every time.
+JsonScan scanJson (TextPointer json, bool quoteNumbers)
 {
     JsonScan scan;
+    juce::MemoryOutputStream quoted;
+    const auto copy = [&quoted] (TextPointer from, TextPointer to)
+    { quoted.write (from.getAddress(), (size_t) (to.getAddress() - from.getAddress())); };
     int depth = 0;
     juce::juce_wchar quote = 0;
-    auto copiedUpTo = json.getCharPointer();
+    auto copiedUpTo = json;
+    auto p = json;
 
-    for (auto p = json.getCharPointer(); !p.isEmpty();)
+    while (!p.isEmpty())
     {
         const auto start = p;
         const auto c = p.getAndAdvance();
@@ -64,29 +95,385 @@ JsonScan scanJson (const juce::String& json, bool quoteNumbers)
             // The reader allows blanks after a minus; a number ends where a blank, a
             // comma or a closing bracket follows.
             if (c == '-')
-                p = p.findEndOfWhitespace();
+                p = skipWhitespace (p);
 
-            while (!p.isEmpty() && !p.isWhitespace() && *p != ',' && *p != '}' && *p != ']')
+            while (!p.isEmpty() && !isWhitespace (*p) && *p != ',' && *p != '}' && *p != ']')
                 ++p;
 
-            scan.numbersAsText.appendCharPointer (copiedUpTo, start);
-            scan.numbersAsText << '"' << juce::String (start, p) << '"';
+            copy (copiedUpTo, start);
+            quoted << '"';
+            copy (start, p);
+            quoted << '"';
             copiedUpTo = p;
         }
     }
 
     if (quoteNumbers)
-        scan.numbersAsText.appendCharPointer (copiedUpTo);
+    {
+        copy (copiedUpTo, p);
+        scan.numbersAsText = quoted.toUTF8();
+    }
 
     return scan;
 }
 
-juce::var topLevelVersion (const juce::String& json)
+// What a backslash and `c` stand for in a JSON string, \u aside: a control character for
+// one of these letters, otherwise `c` itself, as for the framework's reader.
+juce::juce_wchar unescaped (juce::juce_wchar c)
 {
-    const auto parsed = juce::JSON::parse (json);
-    const auto* object = parsed.getDynamicObject();
-    return object != nullptr ? object->getProperty ("Version") : juce::var();
+    constexpr char letters[] = "abfnrt", controls[] = "\a\b\f\n\r\t";
+
+    for (size_t i = 0; i + 1 < sizeof (letters); ++i)
+        if (c == letters[i])
+            return controls[i];
+
+    return c;
 }
+
+// Where the framework's number reader (CharacterFunctions::readDoubleValue) stops in
+// `text`; the value itself is of no interest here.
+TextPointer endOfDecimalNumber (TextPointer text)
+{
+    const auto endOfWhitespace = skipWhitespace (text);
+    text = endOfWhitespace;
+    auto c = *text;
+
+    if (c == '-' || c == '+')
+        c = *++text;
+
+    const auto spells = [&text] (char upper1, char upper2)
+    {
+        const auto is = [] (juce::juce_wchar found, char upper)
+        { return found == upper || found == upper - 'A' + 'a'; };
+        return is (text[1], upper1) && is (text[2], upper2);
+    };
+
+    if (c == 'n' || c == 'N')
+        return spells ('A', 'N') ? text + 3 : endOfWhitespace;
+
+    if (c == 'i' || c == 'I')
+        return spells ('N', 'F') ? text + 3 : endOfWhitespace;
+
+    bool anyDigit = false, decimalPoint = false;
+
+    for (;;)
+    {
+        if (text.isDigit())
+        {
+            ++text;
+            anyDigit = true;
+        }
+        else if (!decimalPoint && *text == '.')
+        {
+            ++text;
+            decimalPoint = true;
+        }
+        else
+        {
+            break;
+        }
+    }
+
+    if (!anyDigit)
+        return endOfWhitespace;
+
+    if (*text == 'e' || *text == 'E')
+    {
+        const auto startOfExponent = text;
+        c = *++text;
+
+        if (c == '-' || c == '+')
+            ++text;
+
+        const auto startOfDigits = text;
+
+        while (text.isDigit())
+            ++text;
+
+        if (text == startOfDigits)
+            text = startOfExponent;
+    }
+
+    return text;
+}
+
+// The top-level "Version" member of a JSON document, read in one pass that accepts and
+// rejects exactly what juce::JSON::parse does (both quotes, trailing commas, text after
+// the document, its escapes, its number syntax) but builds nothing: the framework's
+// reader builds every object as a list that it searches at each new member, which takes
+// seconds on a large file. Nesting deeper than maxJsonNesting counts as an error.
+class TopLevelVersionReader
+{
+public:
+    enum class Kind
+    {
+        none,
+        text,
+        number,
+        trueLiteral,
+        falseLiteral,
+        nullLiteral,
+        container
+    };
+
+    explicit TopLevelVersionReader (TextPointer json) : p (json) {}
+
+    // False when the framework's reader would fail, or the nesting is too deep.
+    bool read()
+    {
+        skipWhitespace();
+
+        if (matchIf ('{'))
+            return readObject (1);
+
+        if (matchIf ('['))
+            return readArray (1);
+
+        return p.isEmpty();
+    }
+
+    Kind kind() const { return versionKind; }
+
+    // After read(): where the reader stopped, just past the top-level object or array.
+    TextPointer end() const { return p; }
+
+    // Whether every number began with a digit (after a minus and blanks). The framework
+    // takes any first character as a digit: "-}" is a number to it.
+    bool numbersBeginWithDigits() const { return regularNumbers; }
+
+    // The last top-level "Version", decoded as the framework decodes strings; a number
+    // as written (when numbersBeginWithDigits()).
+    juce::String versionText() const
+    {
+        juce::MemoryOutputStream decoded (256);
+        const auto append = [&decoded] (juce::juce_wchar c) { decoded.appendUTF8Char (c); };
+
+        if (versionKind == Kind::number)
+        {
+            for (auto q = versionStart; q < versionEnd;)
+                append (q.getAndAdvance());
+        }
+        else if (versionKind == Kind::text)
+        {
+            TopLevelVersionReader again (versionStart);
+            const auto quote = again.p.getAndAdvance();
+            again.readString (quote, append);
+        }
+
+        return decoded.toUTF8();
+    }
+
+private:
+    bool matchIf (char c)
+    {
+        if (*p != (juce::juce_wchar) c)
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    bool matchString (const char* t)
+    {
+        while (*t != 0)
+            if (!matchIf (*t++))
+                return false;
+
+        return true;
+    }
+
+    void skipWhitespace() { p = ::skipWhitespace (p); }
+
+    // Reads up to and past the closing quote, giving each decoded character to `take`.
+    template <typename Take> bool readString (juce::juce_wchar quote, Take&& take)
+    {
+        for (;;)
+        {
+            auto c = p.getAndAdvance();
+
+            if (c == quote)
+                return true;
+
+            if (c == '\\')
+            {
+                c = p.getAndAdvance();
+
+                if (c == 'u')
+                {
+                    c = 0;
+
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
+
+                        if (digit < 0)
+                            return false;
+
+                        c = (juce::juce_wchar) ((c << 4) + digit);
+                    }
+                }
+                else
+                {
+                    c = unescaped (c);
+                }
+            }
+
+            if (c == 0)
+                return false;
+
+            take (c);
+        }
+    }
+
+    bool readObject (int depth)
+    {
+        for (;;)
+        {
+            skipWhitespace();
+            const auto c = p.getAndAdvance();
+
+            if (c == '}')
+                return true;
+
+            if (c != '"')
+                return false;
+
+            // The framework refuses an empty name. Only a top-level name is compared.
+            static constexpr char version[] = "Version";
+            size_t matched = 0;
+            bool empty = true, isVersion = depth == 1;
+            const auto compare = [&] (juce::juce_wchar n)
+            {
+                empty = false;
+                isVersion = isVersion && matched < sizeof (version) - 1 && n == version[matched++];
+            };
+
+            if (!readString ('"', compare) || empty)
+                return false;
+
+            skipWhitespace();
+
+            if (p.getAndAdvance() != ':')
+                return false;
+
+            skipWhitespace();
+            const auto start = p;
+            const auto kind = readValue (depth);
+
+            if (!kind.has_value())
+                return false;
+
+            if (isVersion && matched == sizeof (version) - 1)
+            {
+                versionKind = *kind;
+                versionStart = start;
+                versionEnd = p;
+            }
+
+            skipWhitespace();
+
+            if (matchIf (','))
+                continue;
+
+            return matchIf ('}');
+        }
+    }
+
+    bool readArray (int depth)
+    {
+        for (;;)
+        {
+            skipWhitespace();
+
+            if (matchIf (']'))
+                return true;
+
+            if (!readValue (depth).has_value())
+                return false;
+
+            skipWhitespace();
+
+            if (matchIf (','))
+                continue;
+
+            return matchIf (']');
+        }
+    }
+
+    // A value inside a container at `depth`: what it is, or nothing when it does not parse.
+    std::optional<Kind> readValue (int depth)
+    {
+        skipWhitespace();
+        const auto start = p;
+        const auto c = p.getAndAdvance();
+        const auto read = [] (bool ok, Kind kind) { return ok ? std::optional<Kind> (kind) : std::nullopt; };
+
+        if (c == '{' || c == '[')
+            return read (depth < maxJsonNesting && (c == '{' ? readObject (depth + 1) : readArray (depth + 1)),
+                         Kind::container);
+
+        if (c == '"' || c == '\'')
+            return read (readString (c, [] (juce::juce_wchar) {}), Kind::text);
+
+        if (c == '-' || (c >= '0' && c <= '9'))
+        {
+            // The framework allows blanks after a minus.
+            p = c == '-' ? ::skipWhitespace (p) : start;
+            return read (readNumber(), Kind::number);
+        }
+
+        if (c == 't')
+            return read (matchString ("rue"), Kind::trueLiteral);
+
+        if (c == 'f')
+            return read (matchString ("alse"), Kind::falseLiteral);
+
+        if (c == 'n')
+            return read (matchString ("ull"), Kind::nullLiteral);
+
+        return std::nullopt;
+    }
+
+    bool readNumber()
+    {
+        const auto start = p;
+
+        // The framework would read on past the end of the text here.
+        if (p.isEmpty())
+            return false;
+
+        regularNumbers = regularNumbers && p.isDigit();
+        p.getAndAdvance();
+
+        for (;;)
+        {
+            const auto last = p;
+            const auto c = p.getAndAdvance();
+
+            if (c >= '0' && c <= '9')
+                continue;
+
+            if (c == 'e' || c == 'E' || c == '.')
+            {
+                p = endOfDecimalNumber (start);
+                return true;
+            }
+
+            if (c == ',' || c == '}' || c == ']' || c == 0 || isWhitespace (c))
+            {
+                p = last;
+                return true;
+            }
+
+            return false;
+        }
+    }
+
+    TextPointer p;
+    bool regularNumbers = true;
+    Kind versionKind = Kind::none;
+    TextPointer versionStart = p, versionEnd = p;
+};
 } // namespace
 
 juce::File bundleFileFor (const juce::File& formatFolder, const juce::String& productName, int format)
@@ -102,6 +489,53 @@ bool isBundleInstalled (const juce::File& formatFolder, const juce::String& prod
     return bundleFileFor (formatFolder, productName, format).exists();
 }
 
+juce::String moduleInfoVersion (const juce::String& json)
+{
+    using Kind = TopLevelVersionReader::Kind;
+    TopLevelVersionReader reader (json.getCharPointer());
+
+    if (!reader.read())
+        return {};
+
+    // The nesting limit counts brackets outside strings in the whole text, the text after
+    // the document included. Within the document the reader's own count is the same,
+    // unless a number began with another character than a digit: a quote or a bracket
+    // there misleads a plain count, which then goes over the whole text.
+    if (scanJson (reader.numbersBeginWithDigits() ? reader.end() : json.getCharPointer(), false).nestedTooDeeply)
+        return {};
+
+    switch (reader.kind())
+    {
+    case Kind::text:
+        return reader.versionText();
+    case Kind::trueLiteral:
+        return "1";
+    case Kind::falseLiteral:
+        return "0";
+    case Kind::number:
+        break;
+    // An object or array has no text form of its own (the framework would give its
+    // memory address or "[Array]"): such a "Version" declares no version.
+    case Kind::none:
+    case Kind::nullLiteral:
+    case Kind::container:
+        return {};
+    }
+
+    // A number is shown as it is written: the framework's reader keeps integers in 64
+    // bits without an overflow check, and drops the way a number is written ("1.50"
+    // becomes 1.5). As written means from its first character to the next blank, comma
+    // or closing bracket, which is exactly what the reader took for the number when every
+    // number begins with a digit. When one does not, the two can differ; the version is
+    // then the one the same document gives with each such text put in quotes.
+    if (reader.numbersBeginWithDigits())
+        return reader.versionText();
+
+    const auto quoted = scanJson (json.getCharPointer(), true).numbersAsText;
+    TopLevelVersionReader asWritten (quoted.getCharPointer());
+    return asWritten.read() && asWritten.kind() == Kind::text ? asWritten.versionText() : juce::String();
+}
+
 juce::String readModuleInfoVersion (const juce::File& vst3Bundle)
 {
     const auto info = vst3Bundle.getChildFile ("Contents/Resources/moduleinfo.json");
@@ -110,24 +544,7 @@ juce::String readModuleInfoVersion (const juce::File& vst3Bundle)
         return {};
 
     const auto text = readSmallTextFile (info);
-
-    if (!text.has_value() || scanJson (*text, false).nestedTooDeeply)
-        return {};
-
-    const auto version = topLevelVersion (*text);
-
-    // A number is shown as it is written. The same document with its numbers quoted has
-    // the same members, so the same "Version" (the last, as for the reader); anything
-    // but text there declares no version.
-    if (version.isInt() || version.isInt64() || version.isDouble())
-    {
-        const auto asWritten = topLevelVersion (scanJson (*text, true).numbersAsText);
-        return asWritten.isString() ? asWritten.toString() : juce::String();
-    }
-
-    // An object or array has no text form of its own (the framework would give its
-    // memory address or "[Array]"): such a "Version" declares no version.
-    return version.isObject() || version.isArray() ? juce::String() : version.toString();
+    return text.has_value() ? moduleInfoVersion (*text) : juce::String();
 }
 
 BundleState detectBundle (const juce::File& formatFolder, const juce::String& productName,

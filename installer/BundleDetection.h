@@ -27,3 +27,9 @@ BundleState detectBundle (const juce::File& formatFolder, const juce::String& pr
 // The top-level "Version" of a VST3 bundle's Contents/Resources/moduleinfo.json as
 // text; empty when the file is missing or unusable or declares no version.
 juce::String readModuleInfoVersion (const juce::File& vst3Bundle);
+
+// The same from the file's text: the member as juce::JSON::parse would give it (strings
+// decoded, the last of several, true and false as "1" and "0"), a number as written;
+// empty when the document does not parse, nests too deeply or declares no version.
+// Takes time in proportion to the text's length.
+juce::String moduleInfoVersion (const juce::String& json);

@@ -3,8 +3,8 @@
 //   ov_bench_module_info write <folder>
 //     Makes one home folder per shape, <folder>/<shape>, each with a VST3 bundle whose
 //     module information is that shape: "normal" is the file the carried archive
-//     installs, every other shape is exactly as large as the largest file the reader
-//     accepts. Prints the shape names, one a line.
+//     installs, every other shape (tests/ModuleInfoShapes.h) is exactly as large as the
+//     largest file the reader accepts. Prints the shape names, one a line.
 //
 //   ov_bench_module_info read <home>
 //     Reads the VST3 bundle's state in <home> as each paint of its card does, again and
@@ -13,9 +13,9 @@
 #include "BinaryData.h"
 #include "installer/BundleDetection.h"
 #include "installer/SmallTextFile.h"
+#include "tests/ModuleInfoShapes.h"
 
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <string>
 
@@ -32,31 +32,6 @@ std::string carriedModuleInfo()
     return in != nullptr ? in->readEntireStreamAsString().toStdString() : std::string();
 }
 
-// The opening text, then as many units as fit (the i-th unit is unit (i)), then blanks
-// (allowed between any two tokens) and the closing text, for exactly `size` bytes.
-std::string filled (const std::string& head, const std::function<std::string (int)>& unit, const std::string& tail,
-                    size_t size)
-{
-    auto text = head;
-
-    for (int i = 0;; ++i)
-    {
-        const auto next = unit (i);
-
-        if (text.size() + next.size() + tail.size() > size)
-            break;
-
-        text += next;
-    }
-
-    return text + std::string (size - text.size() - tail.size(), ' ') + tail;
-}
-
-std::function<std::string (int)> repeated (const std::string& unit)
-{
-    return [unit] (int) { return unit; };
-}
-
 struct Shape
 {
     const char* name;
@@ -65,19 +40,12 @@ struct Shape
 
 std::vector<Shape> shapes()
 {
-    const auto size = smallTextFileLimit;
-    const auto member = [] (int i) { return ", \"m" + std::to_string (i) + "\": 0"; };
-    const std::string deepest = std::string (255, '[') + std::string (255, ']');
+    std::vector<Shape> all{{"normal", carriedModuleInfo()}};
 
-    return {
-        {"normal", carriedModuleInfo()},
-        {"numbers", filled ("{\"Version\": 2.5, \"a\": [1", repeated (",1"), "]}", size)},
-        {"members", filled ("{\"Version\": \"2.5\"", member, "}", size)},
-        {"string",
-         filled ("{\"Version\": \"2.5\", \"Notes\": \"", repeated ("Lumbra \\\"delay\\\" \\u00e9\\n "), "\"}", size)},
-        {"nesting", filled ("{\"Version\": \"2.5\"", repeated (", \"a\": " + deepest), "}", size)},
-        {"long-version", filled ("{\"Version\": \"2.5", repeated (".0"), "\"}", size)},
-    };
+    for (const auto& shape : hardModuleInfoShapes())
+        all.push_back ({shape.name, shape.make (smallTextFileLimit).text});
+
+    return all;
 }
 
 int write (const juce::File& folder)
