@@ -25,7 +25,9 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
     if (in.get() < 0 || ::fstat (in.get(), &info) != 0 || !S_ISREG (info.st_mode))
         return std::nullopt;
 
-    juce::MemoryBlock data;
+    // Sized from the length the file has now (it may change while it is read): grown
+    // read by read, the data would be copied over and over.
+    juce::MemoryOutputStream data (std::min ((size_t) info.st_size, smallTextFileLimit) + 1);
     size_t size = 0;
     char buffer[16384];
 
@@ -45,12 +47,12 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
         if (got == 0)
             break;
 
-        data.append (buffer, (size_t) got);
+        data.write (buffer, (size_t) got);
         size += (size_t) got;
     }
 
     if (size > smallTextFileLimit)
         return std::nullopt;
 
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return juce::String::createStringFromData (data.getData(), (int) data.getDataSize());
 }
