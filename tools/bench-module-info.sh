@@ -25,16 +25,8 @@ timeout_ms=${OV_BENCH_TIMEOUT_MS:-20000}
 
 if [ -z "${OV_BENCH_MODULE_SCRATCH:-}" ]; then
     rounds=${1:-7}
-    if [ -n "${2:-}" ]; then
-        scratch=$2
-        mkdir -p "$scratch"
-    else
-        scratch=$(mktemp -d "${TMPDIR:-/tmp}/ov_bench.XXXXXX")
-        trap 'rm -rf "$scratch"' EXIT
-    fi
-
-    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build --target ov_installer ov_bench_module_info ov_startup_probe >/dev/null
+    use_scratch "${2:-}"
+    build_targets ov_installer ov_bench_module_info ov_startup_probe
     installer=$(realpath build/ov_installer)
     rm -rf "$scratch/homes"
     mapfile -t shapes < <(build/ov_bench_module_info write "$scratch/homes")
@@ -42,26 +34,17 @@ if [ -z "${OV_BENCH_MODULE_SCRATCH:-}" ]; then
         echo "$s: $(stat -c %s "$scratch/homes/$s/.vst3/Lumbra.vst3/Contents/Resources/moduleinfo.json") bytes"
     done
 
-    # Reads: one untimed round first brings the files into the page cache.
-    for s in "${shapes[@]}"; do build/ov_bench_module_info read "$scratch/homes/$s" >/dev/null; done
-    : >"$scratch/reads"
-    for round in $(seq "$rounds"); do
-        line="round $round:"
-        for k in $(seq 0 $((${#shapes[@]} - 1))); do
-            s=${shapes[$(((round + k) % ${#shapes[@]}))]}
-            read -r ms version < <(build/ov_bench_module_info read "$scratch/homes/$s")
-            echo "$s $ms $version" >>"$scratch/reads"
-            line+=" $s $(printf '%.3f' "$ms") ms"
-        done
-        echo "$line"
-    done
+    read_state() { build/ov_bench_module_info read "$scratch/homes/$1"; }
 
-    normal=$(grep "^normal " "$scratch/reads" | cut -d' ' -f2 | median)
+    # One untimed round first brings the files into the page cache.
+    for s in "${shapes[@]}"; do read_state "$s" >/dev/null; done
+    alternate "$rounds" "$scratch/reads" read_state "${shapes[@]}"
+
+    normal=$(median_of "$scratch/reads" normal)
     echo "median time per read (ratio to the normal file), version read:"
     for s in "${shapes[@]}"; do
-        ms=$(grep "^$s " "$scratch/reads" | cut -d' ' -f2 | median)
         version=$(grep "^$s " "$scratch/reads" | head -1 | cut -d' ' -f3-)
-        awk -v s="$s" -v ms="$ms" -v n="$normal" -v v="$version" \
+        awk -v s="$s" -v ms="$(median_of "$scratch/reads" "$s")" -v n="$normal" -v v="$version" \
             'BEGIN { printf "  %-13s %10.3f ms  %9.1f  \"%s\"\n", s, ms, ms / n, v }'
     done
 
@@ -75,31 +58,19 @@ installer=$1
 scratch=$OV_BENCH_MODULE_SCRATCH
 probe=$OV_BENCH_BUILD/ov_startup_probe
 read -r -a shapes <<<"$OV_BENCH_SHAPES"
-run() { HOME=$scratch/homes/$1 "$probe" "$timeout_ms" "$frame" "$installer"; }
+paint() { HOME=$scratch/homes/$1 "$probe" "$timeout_ms" "$frame" "$installer" || echo timeout; }
 
-for s in "${shapes[@]}"; do run "$s" >/dev/null || true; done
+for s in "${shapes[@]}"; do paint "$s" >/dev/null; done
+alternate "$OV_BENCH_ROUNDS" "$scratch/paints" paint "${shapes[@]}"
 
-: >"$scratch/paints"
-for round in $(seq "$OV_BENCH_ROUNDS"); do
-    line="round $round:"
-    for k in $(seq 0 $((${#shapes[@]} - 1))); do
-        s=${shapes[$(((round + k) % ${#shapes[@]}))]}
-        ms=$(run "$s" || echo timeout)
-        echo "$s $ms" >>"$scratch/paints"
-        line+=" $s $ms ms"
-    done
-    echo "$line"
-done
-
-normal=$(grep "^normal " "$scratch/paints" | cut -d' ' -f2 | median)
+normal=$(median_of "$scratch/paints" normal)
 echo "median time from exec to the first painted window (ratio to the normal file; target at most 1.25):"
 for s in "${shapes[@]}"; do
     if grep -q "^$s timeout" "$scratch/paints"; then
         echo "  $s: no first frame within $timeout_ms ms in some round: NOT MET"
         continue
     fi
-    ms=$(grep "^$s " "$scratch/paints" | cut -d' ' -f2 | median)
-    awk -v s="$s" -v ms="$ms" -v n="$normal" 'BEGIN {
+    awk -v s="$s" -v ms="$(median_of "$scratch/paints" "$s")" -v n="$normal" 'BEGIN {
         printf "  %-13s %8.1f ms  %5.2f  %s\n", s, ms, ms / n, ms / n <= 1.25 ? "met" : "NOT MET"
     }'
 done
