@@ -245,7 +245,8 @@ public:
     // as written (when numbersBeginWithDigits()).
     juce::String versionText() const
     {
-        juce::MemoryOutputStream decoded (256);
+        // Decoded, the text takes no more bytes than as written.
+        juce::MemoryOutputStream decoded ((size_t) (versionEnd.getAddress() - versionStart.getAddress()) + 1);
         const auto append = [&decoded] (juce::juce_wchar c) { decoded.appendUTF8Char (c); };
 
         if (versionKind == Kind::number)
