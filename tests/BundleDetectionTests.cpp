@@ -317,8 +317,9 @@ TEST_F (BundleDetection, TheBundleIsNamedAfterTheProduct)
 namespace
 {
 // A random JSON document in the syntax the framework's reader accepts (both quotes,
-// escapes, trailing commas, its number forms, text after the document), with top-level
-// and nested "Version" members, some written with escapes.
+// escapes, trailing commas, its number forms, text after the document), now and then
+// with something it refuses, with top-level and nested "Version" members, some of them
+// written with escapes.
 class DocumentMaker
 {
 public:
@@ -366,7 +367,7 @@ private:
     std::string blanks()
     {
         static const char* const choices[] = {"", "", "", " ", "\n  ", "\t", "\r\n"};
-        // Blanks to the C library, in some places only: a no-break space, a vertical tab.
+        // A vertical tab, a blank to the framework, and a no-break space, which is not.
         static const char* const others[] = {"\xc2\xa0", "\v"};
         return rarely() ? pick (others) : pick (choices);
     }
