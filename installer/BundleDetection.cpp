@@ -39,32 +39,16 @@ TextPointer skipWhitespace (TextPointer p)
     return p;
 }
 
-struct JsonScan
+// Whether text that is not parsed, the text after the document, opens more than
+// maxJsonNesting brackets outside strings (in either quote, with backslash escapes): a
+// file whose trailing text nests that deeply is refused like one whose document does.
+bool nestsTooDeeply (TextPointer p)
 {
-    bool nestedTooDeeply = false;
-    juce::String numbersAsText; // only when asked for
-};
-
-// Walks JSON text as the framework's reader splits it: strings in either quote (the
-// reader accepts both) with backslash escapes, and everything outside them, where
-// brackets nest. On request it also gives the text with every number outside strings
-// put in double quotes exactly as written, so that a reader keeps the number as text.
-// The text is built in a stream: a juce::String grows to the exact size at each append,
-// which copies the whole text every time.
-JsonScan scanJson (TextPointer json, bool quoteNumbers)
-{
-    JsonScan scan;
-    juce::MemoryOutputStream quoted;
-    const auto copy = [&quoted] (TextPointer from, TextPointer to)
-    { quoted.write (from.getAddress(), (size_t) (to.getAddress() - from.getAddress())); };
     int depth = 0;
     juce::juce_wchar quote = 0;
-    auto copiedUpTo = json;
-    auto p = json;
 
     while (!p.isEmpty())
     {
-        const auto start = p;
         const auto c = p.getAndAdvance();
 
         if (quote != 0)
@@ -81,40 +65,15 @@ JsonScan scanJson (TextPointer json, bool quoteNumbers)
         else if (c == '[' || c == '{')
         {
             if (++depth > maxJsonNesting)
-            {
-                scan.nestedTooDeeply = true;
-                return scan;
-            }
+                return true;
         }
         else if (c == ']' || c == '}')
         {
             --depth;
         }
-        else if (quoteNumbers && (c == '-' || juce::CharacterFunctions::isDigit (c)))
-        {
-            // The reader allows blanks after a minus; a number ends where a blank, a
-            // comma or a closing bracket follows.
-            if (c == '-')
-                p = skipWhitespace (p);
-
-            while (!p.isEmpty() && !isWhitespace (*p) && *p != ',' && *p != '}' && *p != ']')
-                ++p;
-
-            copy (copiedUpTo, start);
-            quoted << '"';
-            copy (start, p);
-            quoted << '"';
-            copiedUpTo = p;
-        }
     }
 
-    if (quoteNumbers)
-    {
-        copy (copiedUpTo, p);
-        scan.numbersAsText = quoted.toUTF8();
-    }
-
-    return scan;
+    return false;
 }
 
 // What a backslash and `c` stand for in a JSON string, \u aside: a control character for
@@ -237,12 +196,8 @@ public:
     // After read(): where the reader stopped, just past the top-level object or array.
     TextPointer end() const { return p; }
 
-    // Whether every number began with a digit (after a minus and blanks). The framework
-    // takes any first character as a digit: "-}" is a number to it.
-    bool numbersBeginWithDigits() const { return regularNumbers; }
-
     // The last top-level "Version", decoded as the framework decodes strings; a number
-    // as written (when numbersBeginWithDigits()).
+    // as written, from its minus or first digit to where the framework's reader stopped.
     juce::String versionText() const
     {
         // Decoded, the text takes no more bytes than as written.
@@ -443,7 +398,7 @@ private:
         if (p.isEmpty())
             return false;
 
-        regularNumbers = regularNumbers && p.isDigit();
+        // Whatever it is: the framework takes "-}" for a number, and "-x".
         p.getAndAdvance();
 
         for (;;)
@@ -471,7 +426,6 @@ private:
     }
 
     TextPointer p;
-    bool regularNumbers = true;
     Kind versionKind = Kind::none;
     TextPointer versionStart = p, versionEnd = p;
 };
@@ -495,26 +449,22 @@ juce::String moduleInfoVersion (const juce::String& json)
     using Kind = TopLevelVersionReader::Kind;
     TopLevelVersionReader reader (json.getCharPointer());
 
-    if (!reader.read())
-        return {};
-
-    // The nesting limit counts brackets outside strings in the whole text, the text after
-    // the document included. Within the document the reader's own count is the same,
-    // unless a number began with another character than a digit: a quote or a bracket
-    // there misleads a plain count, which then goes over the whole text.
-    if (scanJson (reader.numbersBeginWithDigits() ? reader.end() : json.getCharPointer(), false).nestedTooDeeply)
+    // Brackets count towards the nesting limit in the text after the document too.
+    if (!reader.read() || nestsTooDeeply (reader.end()))
         return {};
 
     switch (reader.kind())
     {
+    // A number is shown as it is written: the framework's reader keeps integers in 64
+    // bits without an overflow check, and drops the way a number is written ("1.50"
+    // becomes 1.5).
+    case Kind::number:
     case Kind::text:
         return reader.versionText();
     case Kind::trueLiteral:
         return "1";
     case Kind::falseLiteral:
         return "0";
-    case Kind::number:
-        break;
     // An object or array has no text form of its own (the framework would give its
     // memory address or "[Array]"): such a "Version" declares no version.
     case Kind::none:
@@ -523,18 +473,7 @@ juce::String moduleInfoVersion (const juce::String& json)
         return {};
     }
 
-    // A number is shown as it is written: the framework's reader keeps integers in 64
-    // bits without an overflow check, and drops the way a number is written ("1.50"
-    // becomes 1.5). As written means from its first character to the next blank, comma
-    // or closing bracket, which is exactly what the reader took for the number when every
-    // number begins with a digit. When one does not, the two can differ; the version is
-    // then the one the same document gives with each such text put in quotes.
-    if (reader.numbersBeginWithDigits())
-        return reader.versionText();
-
-    const auto quoted = scanJson (json.getCharPointer(), true).numbersAsText;
-    TopLevelVersionReader asWritten (quoted.getCharPointer());
-    return asWritten.read() && asWritten.kind() == Kind::text ? asWritten.versionText() : juce::String();
+    return {};
 }
 
 juce::String readModuleInfoVersion (const juce::File& vst3Bundle)

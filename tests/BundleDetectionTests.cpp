@@ -104,6 +104,7 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
         {"an empty member name", text ("{\"Version\": \"0.5\", \"\": 1}"), "", false},
         // The framework takes the first character after a minus for a digit, whatever it is.
         {"Version as a number that begins oddly", text ("{\"Version\": -.5}"), "-.5", true},
+        {"a number that takes a brace for a digit", text ("{\"Name\": -}, \"Version\": 0.5}"), "0.5", true},
         {"nested to the limit", text ("{\"Version\": \"0.5\", \"x\": " + nested (255) + "}"), "0.5", true},
         {"nested a level deeper", text ("{\"Version\": \"0.5\", \"x\": " + nested (256) + "}"), "", false},
         // Nested arrays sent the framework's reader into a stack overflow at every paint.
