@@ -9,9 +9,9 @@ namespace
 {
 constexpr int vst3Format = 0;
 
-// A JSON reader recurses once per nested array or object (the framework's, and the one
-// below); module information nests a few levels, so anything far deeper is not parsed
-// at all rather than allowed to overflow the stack during a paint.
+// The reader below, like the framework's, recurses once per nested array or object;
+// module information nests a few levels, so anything far deeper is not parsed at all
+// rather than allowed to overflow the stack during a paint.
 constexpr int maxJsonNesting = 256;
 
 using TextPointer = juce::String::CharPointerType;
