@@ -483,7 +483,7 @@ juce::String readModuleInfoVersion (const juce::File& vst3Bundle)
     if (!info.existsAsFile())
         return {};
 
-    const auto text = readSmallTextFile (info);
+    const auto text = readSmallTextFile (info, moduleInfoSizeLimit);
     return text.has_value() ? moduleInfoVersion (*text) : juce::String();
 }
 

@@ -39,10 +39,10 @@ juce::Colour cardFill (const BundleState& state, bool pointerOver)
     return (state.needsUpdate ? colorHighlight4 : colorHighlight2).withAlpha (pointerOver ? 1.0f : 0.9f);
 }
 
-// Of a version as long as the module information file, up to a megabyte, the card shows
-// what fits in its text box, then an ellipsis: fewer than 150 even of the narrowest
-// characters. The framework lays out every character of a text before it cuts it, which
-// for a megabyte takes longer than all the rest of the first paint.
+// Of a version as long as a module information file allows, hundreds of kilobytes, the
+// card shows what fits in its text box, then an ellipsis: fewer than 150 even of the
+// narrowest characters. The framework lays out every character of a text before it cuts
+// it, which for such a text takes about as long as all the rest of the first paint.
 constexpr int maxShownVersionLength = 256;
 
 juce::String cardStatus (const BundleState& state)

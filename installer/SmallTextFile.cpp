@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::optional<juce::String> readSmallTextFile (const juce::File& file)
+std::optional<juce::String> readSmallTextFile (const juce::File& file, size_t limit)
 {
     const auto* path = file.getFullPathName().toRawUTF8();
     struct stat info = {};
@@ -27,16 +27,16 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
 
     // Read straight into a buffer sized from the length the file has now (it may change
     // while it is read): grown read by read, the data would be copied over and over.
-    size_t capacity = std::min ((size_t) info.st_size, smallTextFileLimit) + 1, size = 0;
+    size_t capacity = std::min ((size_t) info.st_size, limit) + 1, size = 0;
     juce::HeapBlock<char> data (capacity);
 
     // Reads at most one byte past the limit, so that a file growing while it is read
     // cannot keep the caller busy.
-    while (size <= smallTextFileLimit)
+    while (size <= limit)
     {
         if (size == capacity)
         {
-            capacity = std::min (2 * capacity, smallTextFileLimit + 1);
+            capacity = std::min (2 * capacity, limit + 1);
             data.realloc (capacity);
         }
 
@@ -54,7 +54,7 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
         size += (size_t) got;
     }
 
-    if (size > smallTextFileLimit)
+    if (size > limit)
         return std::nullopt;
 
     return juce::String::createStringFromData (data, (int) size);

@@ -5,7 +5,6 @@
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "installer/BundleDetection.h"
-#include "installer/SmallTextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +109,11 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
         // Nested arrays sent the framework's reader into a stack overflow at every paint.
         {"nested far too deeply", text ("{\"Version\": \"0.5\", \"x\": " + std::string (200000, '[')), "", false},
         {"nested far too deeply where a count of brackets outside strings sees a string",
-         text ("{\"Version\": \"0.5\", \"x\": [-'1, " + nested (200000) + "]}"), "", false},
+         text ("{\"Version\": \"0.5\", \"x\": [-'1, " + nested (100000) + "]}"), "", false},
         {"text after the object nested too deeply", text ("{\"Version\": \"0.5\"}" + std::string (300, '[')), "",
          false},
-        {"just under the size limit", text (padded (1000 * 1000, "0.5")), "0.5", true},
-        {"larger than any module information", text (padded (1024 * 1024, "0.5")), "", false},
+        {"just under the size limit", text (padded (moduleInfoSizeLimit - 40, "0.5")), "0.5", true},
+        {"larger than any module information", text (padded (moduleInfoSizeLimit, "0.5")), "", false},
     };
 
     for (const auto& c : cases)
@@ -139,7 +138,7 @@ TEST_F (BundleDetection, VersionFromTheVst3ModuleInformation)
 TEST_F (BundleDetection, LargestModuleInformationOfEveryShape)
 {
     for (const auto& shape : hardModuleInfoShapes())
-        for (const auto size : {smallTextFileLimit, smallTextFileLimit + 1})
+        for (const auto size : {moduleInfoSizeLimit, moduleInfoSizeLimit + 1})
         {
             SCOPED_TRACE (std::string (shape.name) + ", " + std::to_string (size) + " bytes");
             const auto sample = shape.make (size);
@@ -147,7 +146,7 @@ TEST_F (BundleDetection, LargestModuleInformationOfEveryShape)
             writeBytes (moduleInfo(), sample.text);
 
             const auto version = detect (vst3).installedVersion.toStdString();
-            const auto expected = size <= smallTextFileLimit ? sample.version : "";
+            const auto expected = size <= moduleInfoSizeLimit ? sample.version : "";
             EXPECT_TRUE (version == expected) << "read \"" << version.substr (0, 40) << "\" (" << version.size()
                                               << " bytes), expected \"" << expected.substr (0, 40) << "\"";
         }

@@ -230,7 +230,7 @@ TEST_F (ScreenPaint, CardsShowTheStateOnDiskAtEveryPaint)
 // it as fits, the text running on past the card's right edge as the whole text would.
 TEST_F (ScreenPaint, AVersionTooLongForItsCardFillsTheCard)
 {
-    writeModuleInfo (home.getChildFile (".vst3/Lumbra.vst3"), "2.5" + juce::String::repeatedString (".1", 500000));
+    writeModuleInfo (home.getChildFile (".vst3/Lumbra.vst3"), "2.5" + juce::String::repeatedString (".1", 100000));
     MainComponent screen;
     MainComponentTestAccess access (screen);
     const auto u = access.scale();

@@ -12,7 +12,6 @@
 //     milliseconds per read and the version read (its first 20 characters).
 #include "BinaryData.h"
 #include "installer/BundleDetection.h"
-#include "installer/SmallTextFile.h"
 #include "tests/ModuleInfoShapes.h"
 
 #include <chrono>
@@ -43,7 +42,7 @@ std::vector<Shape> shapes()
     std::vector<Shape> all{{"normal", carriedModuleInfo()}};
 
     for (const auto& shape : hardModuleInfoShapes())
-        all.push_back ({shape.name, shape.make (smallTextFileLimit).text});
+        all.push_back ({shape.name, shape.make (moduleInfoSizeLimit).text});
 
     return all;
 }
