@@ -39,12 +39,20 @@ juce::Colour cardFill (const BundleState& state, bool pointerOver)
     return (state.needsUpdate ? colorHighlight4 : colorHighlight2).withAlpha (pointerOver ? 1.0f : 0.9f);
 }
 
+// Of a version as long as a module information file allows, hundreds of kilobytes, the
+// card shows what fits in its text box, then an ellipsis: fewer than 150 even of the
+// narrowest characters. The framework lays out every character of a text before it cuts
+// it, which for such a text takes about as long as all the rest of the first paint.
+constexpr int maxShownVersionLength = 256;
+
 juce::String cardStatus (const BundleState& state)
 {
     if (! state.isInstalled)
         return "NOT INSTALLED";
 
-    const auto version = state.installedVersion.isEmpty() ? juce::String() : "v" + state.installedVersion + " ";
+    const auto version = state.installedVersion.isEmpty()
+                             ? juce::String()
+                             : "v" + state.installedVersion.substring (0, maxShownVersionLength) + " ";
     return version + (state.needsUpdate ? "NEEDS UPDATE" : "INSTALLED");
 }
 

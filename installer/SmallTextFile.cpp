@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::optional<juce::String> readSmallTextFile (const juce::File& file)
+std::optional<juce::String> readSmallTextFile (const juce::File& file, size_t limit)
 {
     const auto* path = file.getFullPathName().toRawUTF8();
     struct stat info = {};
@@ -25,16 +25,22 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
     if (in.get() < 0 || ::fstat (in.get(), &info) != 0 || !S_ISREG (info.st_mode))
         return std::nullopt;
 
-    juce::MemoryBlock data;
-    size_t size = 0;
-    char buffer[16384];
+    // Read straight into a buffer sized from the length the file has now (it may change
+    // while it is read): grown read by read, the data would be copied over and over.
+    size_t capacity = std::min ((size_t) info.st_size, limit) + 1, size = 0;
+    juce::HeapBlock<char> data (capacity);
 
     // Reads at most one byte past the limit, so that a file growing while it is read
     // cannot keep the caller busy.
-    while (size <= smallTextFileLimit)
+    while (size <= limit)
     {
-        const auto wanted = std::min (sizeof (buffer), smallTextFileLimit + 1 - size);
-        const auto got = ::read (in.get(), buffer, wanted);
+        if (size == capacity)
+        {
+            capacity = std::min (2 * capacity, limit + 1);
+            data.realloc (capacity);
+        }
+
+        const auto got = ::read (in.get(), data + size, capacity - size);
 
         if (got < 0 && errno == EINTR)
             continue;
@@ -45,12 +51,11 @@ std::optional<juce::String> readSmallTextFile (const juce::File& file)
         if (got == 0)
             break;
 
-        data.append (buffer, (size_t) got);
         size += (size_t) got;
     }
 
-    if (size > smallTextFileLimit)
+    if (size > limit)
         return std::nullopt;
 
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return juce::String::createStringFromData (data, (int) size);
 }

@@ -226,6 +226,30 @@ TEST_F (ScreenPaint, CardsShowTheStateOnDiskAtEveryPaint)
     }
 }
 
+// A version as long as a module information file can make it: the card shows as much of
+// it as fits, the text running on past the card's right edge as the whole text would.
+TEST_F (ScreenPaint, AVersionTooLongForItsCardFillsTheCard)
+{
+    writeModuleInfo (home.getChildFile (".vst3/Lumbra.vst3"), "2.5" + juce::String::repeatedString (".1", 100000));
+    MainComponent screen;
+    MainComponentTestAccess access (screen);
+    const auto u = access.scale();
+    const auto image = paintScreen (screen);
+
+    const auto card = bounds (access, "VST3");
+    const auto textBox = card.reduced (1.5f * u).translated (10.0f * u, 0.0f);
+    const auto statusRows = textBox.withTop (textBox.getBottom() - 2.55f * u).getSmallestIntegerContainer();
+    const auto fill = onGround (colorHighlight2.withAlpha (0.9f));
+    const auto ink = [fill] (juce::Colour c)
+    { return 2 * channelDistance (c, fill) > channelDistance (colorDark1, fill); };
+
+    // Text from the box's left edge on, and still in the card's last unit.
+    const auto firstUnit = statusRows.withWidth ((int) u);
+    const auto lastUnit = statusRows.withX ((int) (card.getRight() - 2.0f * u)).withWidth ((int) u);
+    EXPECT_GT (countPixels (image, firstUnit, ink), 0) << "no text at the start of the status";
+    EXPECT_GT (countPixels (image, lastUnit, ink), 0) << "no text at the card's edge";
+}
+
 TEST_F (ScreenPaint, SelectedCardsAreOutlined)
 {
     MainComponent screen;

@@ -14,13 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-source tools/bench-lib.sh
 
-# The pixels of the installer's complete first frame at 600 by 600 with no format
-# installed, in window coordinates: the top stripe, the logo, a stem of the title's
-# first letter, the CLAP card, the INSTALL and VST3 icons, the ground and a corner dot.
-installer_frame="300,2,0094D8;34,16,F5F5F5;28,80,AAA6A6;560,190,464545;545,452,171717;41,186,171717"
-installer_frame+=";300,320,111111;591,591,5D5B5B"
+source tools/bench-lib.sh
 bare_frame="300,2,2050A0;28,80,2050A0;300,320,2050A0;591,591,2050A0"
 timeout_ms=20000
 extra_fonts=400
@@ -28,9 +23,7 @@ extra_fonts=400
 if [ -z "${OV_BENCH_STARTUP_SCRATCH:-}" ]; then
     rounds=${1:-9}
     use_scratch "${2:-}"
-
-    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build --target ov_installer ov_bench_bare_window ov_startup_probe >/dev/null
+    build_targets ov_installer ov_bench_bare_window ov_startup_probe
     installer=$(realpath "${OV_BENCH_INSTALLER:-build/ov_installer}")
 
     # Font files of the machine's own font packages under distinct names, as a desktop
@@ -71,20 +64,10 @@ run() { # run <variant> -> milliseconds
 # One untimed round brings the programs and the font files into the page cache.
 for v in "${variants[@]}"; do run "$v" >/dev/null; done
 
-: >"$scratch/times"
-for round in $(seq "$OV_BENCH_ROUNDS"); do
-    line="round $round:"
-    for k in 0 1 2; do
-        v=${variants[$(((round + k) % 3))]}
-        ms=$(run "$v")
-        echo "$v $ms" >>"$scratch/times"
-        line+=" $v $ms ms"
-    done
-    echo "$line"
-done
-
-median_of() { grep "^$1 " "$scratch/times" | cut -d' ' -f2 | median; }
-awk -v bare="$(median_of bare)" -v plain="$(median_of plain)" -v fonts="$(median_of fonts)" -v n="$extra_fonts" 'BEGIN {
+alternate "$OV_BENCH_ROUNDS" "$scratch/times" run "${variants[@]}"
+times=$scratch/times
+awk -v bare="$(median_of "$times" bare)" -v plain="$(median_of "$times" plain)" -v fonts="$(median_of "$times" fonts)" \
+    -v n="$extra_fonts" 'BEGIN {
     printf "median: bare window %.1f ms, installer %.1f ms, installer with %d extra fonts %.1f ms\n", bare, plain, n, fonts
     printf "extra fonts / plain: %.2f (target at most 1.10): %s\n", fonts / plain, fonts / plain <= 1.1 ? "met" : "NOT MET"
     printf "extra fonts / bare window: %.2f (target at most 1.30): %s\n", fonts / bare, fonts / bare <= 1.3 ? "met" : "NOT MET"
