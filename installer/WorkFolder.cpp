@@ -130,22 +130,36 @@ bool writeMarker (int folder)
            ::fdatasync (marker.get()) == 0;
 }
 
-bool hasOurMarker (int folder)
+// How much of its own marker a folder holds: none of ours (no marker, someone else's, or
+// one made for another folder), part of it (its maker died while writing it), or all.
+enum class Marker
+{
+    foreign,
+    partial,
+    whole
+};
+
+Marker markerIn (int folder)
 {
     struct stat info = {};
 
     if (::fstat (folder, &info) != 0 || info.st_uid != ::geteuid())
-        return false;
+        return Marker::foreign;
 
     const UniqueFd marker (::openat (folder, markerName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     const auto expected = markerText (folder);
 
-    if (!marker.isValid() || ::fstat (marker.get(), &info) != 0 || !S_ISREG (info.st_mode) ||
-        info.st_uid != ::geteuid() || info.st_size != (off_t) expected.size())
-        return false;
+    if (expected.empty() || !marker.isValid() || ::fstat (marker.get(), &info) != 0 || !S_ISREG (info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_size > (off_t) expected.size())
+        return Marker::foreign;
 
-    std::string text (expected.size(), '\0');
-    return ::read (marker.get(), text.data(), text.size()) == (ssize_t) text.size() && text == expected;
+    std::string text ((size_t) info.st_size, '\0');
+
+    if (::read (marker.get(), text.data(), text.size()) != (ssize_t) text.size() ||
+        expected.compare (0, text.size(), text) != 0)
+        return Marker::foreign;
+
+    return text.size() == expected.size() ? Marker::whole : Marker::partial;
 }
 
 // An empty work folder of ours, or one holding nothing but the start of its marker:
@@ -159,23 +173,7 @@ bool isEmptyRemainOfOurs (int folder)
         return false;
 
     const auto names = namesIn (folder);
-
-    if (names.empty())
-        return true;
-
-    if (names.size() != 1 || names.front() != markerName)
-        return false;
-
-    const UniqueFd marker (::openat (folder, markerName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    const auto expected = markerText (folder);
-
-    if (!marker.isValid() || ::fstat (marker.get(), &info) != 0 || !S_ISREG (info.st_mode) ||
-        info.st_uid != ::geteuid() || info.st_size >= (off_t) expected.size())
-        return false;
-
-    std::string text ((size_t) info.st_size, '\0');
-    return ::read (marker.get(), text.data(), text.size()) == (ssize_t) text.size() &&
-           expected.compare (0, text.size(), text) == 0;
+    return names.empty() || (names.size() == 1 && names.front() == markerName && markerIn (folder) == Marker::partial);
 }
 
 // Removes a work folder of ours that is locked by the caller. What is set aside in it is
@@ -367,7 +365,7 @@ bool recoverLeftovers (int parent, const std::string& bundleName, Leftovers what
         if (!folder.isValid() || ::flock (folder.get(), LOCK_EX | LOCK_NB) != 0 || !isStillAt (parent, name, folder.get()))
             continue;
 
-        if (!hasOurMarker (folder.get()))
+        if (markerIn (folder.get()) != Marker::whole)
         {
             if (what == Leftovers::restoreAndRemove && isEmptyRemainOfOurs (folder.get()))
             {
