@@ -36,19 +36,10 @@ public:
 
     void systemRequestedQuit() override { quit(); }
 
-    class MainWindow : public juce::DocumentWindow
+    class MainWindow : public MainDocumentWindow<MainComponent>
     {
     public:
-        explicit MainWindow (juce::String name)
-            : DocumentWindow (name,
-                              juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
-                                  juce::ResizableWindow::backgroundColourId),
-                              DocumentWindow::allButtons, false)
-        {
-            showAsMainWindow (*this, new MainComponent());
-        }
-
-        void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+        using MainDocumentWindow::MainDocumentWindow;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

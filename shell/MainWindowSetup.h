@@ -20,3 +20,21 @@ inline void showAsMainWindow (juce::DocumentWindow& window, juce::Component* con
     window.addToDesktop();
     window.setVisible (true);
 }
+
+// A document window made the program's main window around a new Content, built with the
+// framework's stock background colour and all title-bar buttons; a close request asks
+// the application to quit.
+template <typename Content> class MainDocumentWindow : public juce::DocumentWindow
+{
+public:
+    explicit MainDocumentWindow (juce::String name)
+        : DocumentWindow (name,
+                          juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
+                              juce::ResizableWindow::backgroundColourId),
+                          DocumentWindow::allButtons, false)
+    {
+        showAsMainWindow (*this, new Content());
+    }
+
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+};

@@ -31,20 +31,7 @@ public:
     void systemRequestedQuit() override { quit(); }
 
 private:
-    class MainWindow : public juce::DocumentWindow
-    {
-    public:
-        explicit MainWindow (juce::String name)
-            : DocumentWindow (name,
-                              juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
-                                  juce::ResizableWindow::backgroundColourId),
-                              DocumentWindow::allButtons, false)
-        {
-            showAsMainWindow (*this, new FilledComponent());
-        }
-
-        void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
-    };
+    using MainWindow = MainDocumentWindow<FilledComponent>;
 
     std::unique_ptr<MainWindow> mainWindow;
 };
