@@ -12,6 +12,7 @@
 //     milliseconds per read and the version read (its first 20 characters).
 #include "BinaryData.h"
 #include "installer/BundleDetection.h"
+#include "installer/ModuleInfo.h"
 #include "tests/ModuleInfoShapes.h"
 
 #include <chrono>
