@@ -1,5 +1,6 @@
 #include "installer/WorkFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@ namespace
 const std::string workTag = ".staging-";
 constexpr std::size_t workSuffixLength = 16;
 const std::string markerName = ".stashkeep-work";
+const std::string markerStart = "stashkeep work folder ";
 // A work folder is made with the sticky bit, which nothing else here sets on a folder,
 // and never changes its mode: with the name and the owner, that is what tells the
 // empty folder of a run killed before it wrote its marker (or after it removed it).
@@ -104,29 +106,42 @@ std::string randomHex()
     return text;
 }
 
-// What the marker of a folder holds: the folder's own place on the disk. A copy of a
-// work folder, or a folder of the user's with a marker copied into it, is another folder
-// and does not match.
-std::string markerText (int folder)
+// What the marker of a work folder holds: the random part of the folder's own name and
+// the mode the folder was given. Both stay the same when the file system is mounted
+// again, under another device number and even with other inode numbers, and when the
+// whole home is copied with its modes; a folder of the user's merely named like a work
+// folder holds no such marker, and a copy of a work folder under another name, or made
+// without its mode, does not match.
+std::string markerText (const std::string& folderName, mode_t mode)
 {
-    struct stat info = {};
+    char octal[8] = {};
+    std::snprintf (octal, sizeof (octal), "%o", (unsigned) (mode & 07777));
+    return markerStart + folderName.substr (folderName.size() - workSuffixLength) + " " + octal + "\n";
+}
 
-    if (::fstat (folder, &info) != 0)
-        return {};
-
-    return "stashkeep work folder " + std::to_string ((unsigned long long) info.st_dev) + " " +
-           std::to_string ((unsigned long long) info.st_ino) + "\n";
+// What earlier versions wrote: the folder's device and inode numbers, which change when
+// the file system is mounted again. Still read, so that what such a version left set
+// aside before an update goes back while those numbers still hold.
+std::string legacyMarkerText (const struct stat& folder)
+{
+    return markerStart + std::to_string ((unsigned long long) folder.st_dev) + " " +
+           std::to_string ((unsigned long long) folder.st_ino) + "\n";
 }
 
 // Written, and on the disk, before anything is put in the folder: should the power go
 // with a bundle set aside in it, the folder is still known as ours.
-bool writeMarker (int folder)
+bool writeMarker (int folder, const std::string& folderName)
 {
-    const auto text = markerText (folder);
+    struct stat info = {};
+
+    if (::fstat (folder, &info) != 0)
+        return false;
+
+    const auto text = markerText (folderName, info.st_mode);
     const UniqueFd marker (
         ::openat (folder, markerName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 
-    return !text.empty() && marker.isValid() && ::write (marker.get(), text.data(), text.size()) == (ssize_t) text.size() &&
+    return marker.isValid() && ::write (marker.get(), text.data(), text.size()) == (ssize_t) text.size() &&
            ::fdatasync (marker.get()) == 0;
 }
 
@@ -139,33 +154,40 @@ enum class Marker
     whole
 };
 
-Marker markerIn (int folder)
+// folderName is the folder's name in its parent, one that isWorkFolderName accepts.
+Marker markerIn (int folder, const std::string& folderName)
 {
     struct stat info = {};
 
     if (::fstat (folder, &info) != 0 || info.st_uid != ::geteuid())
         return Marker::foreign;
 
+    const std::string expected[] = {markerText (folderName, info.st_mode), legacyMarkerText (info)};
     const UniqueFd marker (::openat (folder, markerName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    const auto expected = markerText (folder);
+    const auto longest = std::max (expected[0].size(), expected[1].size());
 
-    if (expected.empty() || !marker.isValid() || ::fstat (marker.get(), &info) != 0 || !S_ISREG (info.st_mode) ||
-        info.st_uid != ::geteuid() || info.st_size > (off_t) expected.size())
+    if (!marker.isValid() || ::fstat (marker.get(), &info) != 0 || !S_ISREG (info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_size > (off_t) longest)
         return Marker::foreign;
 
     std::string text ((size_t) info.st_size, '\0');
 
-    if (::read (marker.get(), text.data(), text.size()) != (ssize_t) text.size() ||
-        expected.compare (0, text.size(), text) != 0)
+    if (::read (marker.get(), text.data(), text.size()) != (ssize_t) text.size())
         return Marker::foreign;
 
-    return text.size() == expected.size() ? Marker::whole : Marker::partial;
+    auto found = Marker::foreign;
+
+    for (const auto& whole : expected)
+        if (whole.compare (0, text.size(), text) == 0)
+            found = std::max (found, text.size() == whole.size() ? Marker::whole : Marker::partial);
+
+    return found;
 }
 
 // An empty work folder of ours, or one holding nothing but the start of its marker:
 // what a run leaves that is killed just after making the folder or just before removing
 // it. Removing such a folder loses nothing.
-bool isEmptyRemainOfOurs (int folder)
+bool isEmptyRemainOfOurs (int folder, const std::string& folderName)
 {
     struct stat info = {};
 
@@ -173,7 +195,8 @@ bool isEmptyRemainOfOurs (int folder)
         return false;
 
     const auto names = namesIn (folder);
-    return names.empty() || (names.size() == 1 && names.front() == markerName && markerIn (folder) == Marker::partial);
+    return names.empty() ||
+           (names.size() == 1 && names.front() == markerName && markerIn (folder, folderName) == Marker::partial);
 }
 
 // Removes a work folder of ours that is locked by the caller. What is set aside in it is
@@ -329,7 +352,7 @@ std::optional<WorkFolder> WorkFolder::create (int parent, const std::string& bun
         if (!folder.isValid() || ::flock (folder.get(), LOCK_EX) != 0 || !isStillAt (parent, name, folder.get()))
             continue;
 
-        if (!writeMarker (folder.get()))
+        if (!writeMarker (folder.get(), name))
         {
             const int reason = errno;
             ::unlinkat (folder.get(), markerName.c_str(), 0);
@@ -365,9 +388,9 @@ bool recoverLeftovers (int parent, const std::string& bundleName, Leftovers what
         if (!folder.isValid() || ::flock (folder.get(), LOCK_EX | LOCK_NB) != 0 || !isStillAt (parent, name, folder.get()))
             continue;
 
-        if (markerIn (folder.get()) != Marker::whole)
+        if (markerIn (folder.get(), name) != Marker::whole)
         {
-            if (what == Leftovers::restoreAndRemove && isEmptyRemainOfOurs (folder.get()))
+            if (what == Leftovers::restoreAndRemove && isEmptyRemainOfOurs (folder.get(), name))
             {
                 ::unlinkat (folder.get(), markerName.c_str(), 0);
                 ::unlinkat (parent, name.c_str(), AT_REMOVEDIR);

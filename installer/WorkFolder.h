@@ -35,9 +35,11 @@ bool flushEntry (int folder, const std::string& name);
 //
 // The folder stays locked while this object lives, and it is removed with all it holds
 // when the object goes, unless it still holds a set-aside bundle that could not be put
-// back in its place. A marker file inside, naming the folder's own identity on disk,
-// tells a folder this program made from anything of the user's that merely has a
-// similar name; the free lock tells one whose maker died from one still in use.
+// back in its place. A marker file inside, naming the random part of the folder's own
+// name and the mode it was made with, tells a folder this program made from anything of
+// the user's that merely has a similar name, also after the file system is mounted again
+// with other device and inode numbers; the free lock tells one whose maker died from one
+// still in use.
 class WorkFolder
 {
 public:

@@ -1,5 +1,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ChildExit.h"
 #include "MainComponentTestAccess.h"
 #include "TestFiles.h"
 #include "TestHome.h"
@@ -26,6 +27,12 @@ int modeOf (const juce::File& f)
 {
     struct stat info {};
     return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+}
+
+ino_t inodeOf (const juce::File& f)
+{
+    struct stat info {};
+    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
 }
 
 // Checks that the bundle in folder is exactly what the format's embedded archive holds:
@@ -691,6 +698,14 @@ TEST_F (Install, UsersLookAlikeEntriesStayByteForByte)
           [&] (const juce::File& f) { ASSERT_TRUE (mine.getChildFile ("notes.txt").createSymbolicLink (f, false)); } },
         { "a FIFO", ".staging-3333333333333333",
           [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a folder with the very name and mode, holding another work folder's marker", ".staging-4444444444444444",
+          [&] (const juce::File& f) {
+              const auto donor = deadWorkFolder (mine.getChildFile (".vst3"), 0);
+              ASSERT_EQ (::mkdir (f.getFullPathName().toRawUTF8(), (mode_t) modeOf (donor)), 0);
+              ASSERT_EQ (modeOf (f), modeOf (donor));
+              ASSERT_TRUE (donor.getChildFile (".stashkeep-work").copyFileTo (f.getChildFile (".stashkeep-work")));
+              writeText (f.getChildFile ("aside/notes.txt"), "notes");
+          } },
     };
 
     std::vector<juce::File> killed;
@@ -846,6 +861,92 @@ TEST_F (Install, BundleSetAsideByAKilledRunGoesBack)
             expectNoLeftovers (folder);
         }
     }
+}
+
+// A file system mounted again comes back under another device number, and some give
+// their entries other inode numbers each time; a copy of the whole home with its modes
+// gives both. The work folders of runs killed before the copy are still known in it: the
+// next start puts back an old bundle that waited set aside with its place empty, and the
+// next install or uninstall removes every one of them, also the one that held an old
+// copy on its way out.
+TEST_F (Install, WorkFoldersOfKilledRunsAreKnownInACopyOfTheHome)
+{
+    for (int format : { 0, 1 })
+    {
+        for (bool uninstall : { false, true })
+        {
+            SCOPED_TRACE (juce::String (bundleNames[format]) + (uninstall ? ", uninstall" : ", install"));
+            emptyFolder (home);
+            const auto earlier = home.getChildFile ("earlier").getChildFile (folderNames[format]);
+            const auto setAside = deadWorkFolder (earlier, format, [&] (const juce::File& w) {
+                makeOldBundle (w, format);
+                ASSERT_TRUE (w.getChildFile (bundleNames[format]).moveFileTo (w.getChildFile ("aside")));
+            });
+            deadWorkFolder (earlier, format, [&] (const juce::File& w) {
+                makeOldBundle (w, format);
+                ASSERT_TRUE (w.getChildFile (bundleNames[format]).moveFileTo (w.getChildFile ("discarded")));
+            });
+
+            const auto folder = home.getChildFile (folderNames[format]);
+            juce::ChildProcess copy;
+            ASSERT_TRUE (copy.start (juce::StringArray { "cp", "-a", earlier.getFullPathName(), folder.getFullPathName() }));
+            ASSERT_EQ (exitCodeOnceEnded (copy), 0u);
+            const auto copied = folder.getChildFile (setAside.getFileName());
+            ASSERT_TRUE (copied.isDirectory());
+            ASSERT_NE (inodeOf (copied), inodeOf (setAside));
+            ASSERT_TRUE (home.getChildFile ("earlier").deleteRecursively());
+
+            {
+                MainComponent screen;
+                MainComponentTestAccess access (screen);
+                EXPECT_TRUE (access.selected (format)) << "starts as installed";
+                expectOldBundle (folder, format);
+            }
+
+            const auto bundle = folder.getChildFile (bundleNames[format]);
+
+            if (uninstall)
+            {
+                EXPECT_TRUE (removeBundle (bundle));
+                EXPECT_FALSE (bundle.exists());
+            }
+            else
+            {
+                EXPECT_TRUE (installBundle (bundle, embeddedArchives()[(size_t) format]));
+                expectInstalled (folder, format);
+            }
+
+            expectNoLeftovers (folder);
+        }
+    }
+}
+
+// An earlier version marked its work folders with their device and inode numbers. What
+// it left set aside before an update is still put back while those numbers hold.
+TEST_F (Install, WorkFolderOfAnEarlierVersionIsStillKnown)
+{
+    const auto vst3 = home.getChildFile (".vst3");
+    deadWorkFolder (vst3, 0, [] (const juce::File& w) {
+        makeOldBundle (w, 0);
+        ASSERT_TRUE (w.getChildFile ("Lumbra.vst3").moveFileTo (w.getChildFile ("aside")));
+        struct stat info {};
+        ASSERT_EQ (::stat (w.getFullPathName().toRawUTF8(), &info), 0);
+        ASSERT_TRUE (w.getChildFile (".stashkeep-work")
+                         .replaceWithText ("stashkeep work folder " + juce::String ((juce::uint64) info.st_dev) + " "
+                                           + juce::String ((juce::uint64) info.st_ino) + "\n",
+                                           false, false, "\n"));
+    });
+
+    {
+        MainComponent screen;
+        MainComponentTestAccess access (screen);
+        EXPECT_TRUE (access.selected (0));
+        expectOldBundle (vst3, 0);
+    }
+
+    EXPECT_TRUE (installBundle (vst3.getChildFile ("Lumbra.vst3"), embeddedArchives()[0]));
+    expectInstalled (vst3, 0);
+    expectNoLeftovers (vst3);
 }
 
 // When the old bundle cannot go back (here its folder has become read-only), it stays

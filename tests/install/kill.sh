@@ -7,53 +7,6 @@
 # hidden behind. The same holds on a file system that cannot exchange two entries.
 source "$(dirname "$0")/lib.sh"
 
-# Every renameat2 fails with EINVAL, as on file systems without the exchange. (strace
-# keeps only the last set of traced calls it is given, and injects only into traced
-# ones: every set below lists all the calls it needs.)
-NO_EXCHANGE=(-e trace=renameat2 -e inject=renameat2:error=EINVAL)
-
-# The strace options that trace a call and, with "no-exchange", make renameat2 fail.
-traced() { # traced <call> [no-exchange]
-    if [ "${2:-}" = no-exchange ]; then
-        echo "-e trace=renameat2,$1 -e inject=renameat2:error=EINVAL"
-    else
-        echo "-e trace=$1"
-    fi
-}
-
-# Kills the runner with SIGKILL as it enters the given call for the given time.
-killed_at() { # killed_at <call> <n> <action> [no-exchange]
-    # In a shell of its own, whose word that the process was killed goes nowhere.
-    (
-        # shellcheck disable=SC2046
-        strace -f -qq -o /dev/null $(traced "$1" "${4:-}") -e inject="$1":signal=KILL:when="$2" \
-            "$RUNNER" "$3" "$BUNDLE" "$WORK/new.zip"
-        :
-    ) >/dev/null 2>&1
-}
-
-calls_made() { # calls_made <call> <action> [no-exchange]: how many times an uncut run makes the call
-    # shellcheck disable=SC2046
-    strace -f -qq -o "$WORK/trace" $(traced "$1" "${3:-}") "$RUNNER" "$2" "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
-    grep -c "^[0-9]* *$1(" "$WORK/trace" || true
-}
-
-# After a kill: the next start leaves one of the allowed states in the place, and the
-# next install cleans up after the killed run.
-after_kill() { # after_kill <description> <allowed states...> [-- no-exchange]
-    local what=$1 state allowed=() next=()
-    shift
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do allowed+=("$1"); shift; done
-    [ "${2:-}" = no-exchange ] && next=(strace -f -qq -o /dev/null "${NO_EXCHANGE[@]}")
-    "$RUNNER" start "$BUNDLE" || { fail "$what: the next start failed"; return; }
-    state=$(state_of)
-    [[ " ${allowed[*]} " == *" $state "* ]] || { fail "$what: after the next start the bundle's place holds $state"; return; }
-    "${next[@]}" "$RUNNER" install "$BUNDLE" "$WORK/new.zip" || { fail "$what: the next install failed"; return; }
-    [ "$(state_of)" = new ] || { fail "$what: the next install left $(state_of)"; return; }
-    [ -z "$(hidden_entries)" ] || { fail "$what: left behind $(hidden_entries | tr '\n' ' ')"; return; }
-    KILLS=$((KILLS + 1))
-}
-
 strace -qq -o /dev/null true 2>/dev/null || { fail "strace cannot trace here"; finish; }
 
 # 1. Before every file-system call of a small install and uninstall.
