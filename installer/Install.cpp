@@ -40,7 +40,7 @@ Stage prepare (const juce::File& bundleFile, const Archive& archive)
 
     const auto folder = bundleFile.getParentDirectory();
 
-    if (folder.createDirectory().failed())
+    if (!makeFolderOnDisk (folder.getFullPathName().toStdString()))
         return stage;
 
     stage.parent = openFolder (folder.getFullPathName().toStdString());
@@ -79,7 +79,8 @@ void unpack (Stage& stage)
 // For file systems that cannot exchange two entries: the old bundle is set aside in the
 // work folder, the new one moved into its place, and the old one back if that fails.
 // Should the process die in between, the next start finds the old bundle set aside with
-// its place empty, and puts it back.
+// its place empty, and puts it back. The old bundle stays set aside until the new one's
+// place is on the disk.
 bool replaceByTwoRenames (WorkFolder& work, int parent, const std::string& name)
 {
     bool hadOld = false;
@@ -97,12 +98,7 @@ bool replaceByTwoRenames (WorkFolder& work, int parent, const std::string& name)
         return false;
 
     if (moveToFreePlace (work.fd(), name, parent, name))
-    {
-        if (hadOld)
-            ::renameat (work.fd(), WorkFolder::setAside, work.fd(), WorkFolder::discarded);
-
         return true;
-    }
 
     // Another instance may have filled the place meanwhile; the old copy is then not needed.
     if (hadOld && !moveToFreePlace (work.fd(), WorkFolder::setAside, parent, name) && errno != EEXIST)
@@ -161,6 +157,11 @@ bool putInPlace (Stage& stage, std::vector<WorkFolder>& replaced)
             ::fchmodat (stage.parent.get(), stage.bundleName.c_str(), *stage.unpacked.bundleMode, 0);
 
         placed = placed && ::fsync (stage.parent.get()) == 0;
+
+        // Only now may an old bundle that was set aside stop counting as the installed
+        // one: had the power gone before, the place could come back empty.
+        if (placed)
+            ::renameat (stage.work->fd(), WorkFolder::setAside, stage.work->fd(), WorkFolder::discarded);
     }
 
     if (placed)

@@ -20,7 +20,9 @@
 // file system cannot exchange, the old bundle waits whole in the work folder while its
 // place is empty, and goes back there should the process die. A new bundle is on the
 // disk before it takes its place, and that step is on the disk before success is
-// reported and the old copy deleted, so a power cut cannot leave a bundle of empty files.
+// reported and the old copy deleted, so a power cut cannot leave a bundle of empty files;
+// a format folder that the install makes is on the disk in its parent before anything
+// goes into it.
 
 // Indexed like the formats: VST3, CLAP, LV2.
 using ArchiveTable = std::array<Archive, 3>;

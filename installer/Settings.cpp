@@ -2,6 +2,7 @@
 
 #include "installer/HomeFolder.h"
 #include "installer/SmallTextFile.h"
+#include "installer/WorkFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -210,7 +211,7 @@ void readSettings (const juce::XmlElement& root, std::array<juce::File, 3>& form
         const auto folder = folderFromSetting (root.getStringAttribute (pathAttributes[format]));
 
         if (folder != juce::File() && !folder.exists())
-            folder.createDirectory();
+            makeFolderOnDisk (folder.getFullPathName().toStdString());
 
         formatFolders[format] = folder;
     }

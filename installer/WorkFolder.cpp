@@ -320,6 +320,33 @@ bool flushEntry (int folder, const std::string& name)
     return ::fsync (entry.get()) == 0;
 }
 
+bool makeFolderOnDisk (const std::string& path)
+{
+    struct stat info = {};
+
+    if (::stat (path.c_str(), &info) == 0)
+        return S_ISDIR (info.st_mode);
+
+    const auto slash = path.find_last_of ('/');
+
+    if (errno != ENOENT || slash == std::string::npos)
+        return false;
+
+    const auto parent = slash == 0 ? std::string ("/") : path.substr (0, slash);
+
+    if (!makeFolderOnDisk (parent))
+        return false;
+
+    // Another instance may make it at the same moment: it is flushed here all the same,
+    // as this one reports it made.
+    if (::mkdir (path.c_str(), 0777) != 0 && errno != EEXIST)
+        return false;
+
+    const UniqueFd parentFolder (::open (parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return parentFolder.isValid() && ::fsync (parentFolder.get()) == 0 && ::stat (path.c_str(), &info) == 0 &&
+           S_ISDIR (info.st_mode);
+}
+
 WorkFolder::WorkFolder (UniqueFd parentFd, std::string folderName, UniqueFd folderFd)
     : parent (std::move (parentFd)), name (std::move (folderName)), folder (std::move (folderFd))
 {

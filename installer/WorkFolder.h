@@ -29,6 +29,11 @@ bool moveToFreePlace (int fromFolder, const std::string& fromName, int toFolder,
 // Writes what the entry holds to the disk: a file's data, or a folder's list of names.
 bool flushEntry (int folder, const std::string& name);
 
+// Makes the folder at an absolute path and every missing folder above it, each written
+// into its parent on the disk before this returns, so that a power cut cannot take a new
+// folder away together with what is put in it afterwards. True when a folder is there.
+bool makeFolderOnDisk (const std::string& path);
+
 // A hidden, private folder beside a bundle ("." + bundle name + ".staging-" + 16 hex
 // digits), where a new bundle is put together or an old one is set aside before it is
 // deleted, so that the bundle's own place only ever changes by one rename.
