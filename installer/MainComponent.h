@@ -41,6 +41,11 @@ public:
 
     void modifierChanged (int bit, bool isDown);
 
+    // The deletion of the old bundles that an install replaced, if it may still be going
+    // on, for whoever is to wait for it once the screen is gone; without this, the
+    // screen's destructor waits for it.
+    std::future<void> takeUnfinishedDeletion() { return std::move (replacedDeletion); }
+
 private:
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override;
@@ -82,7 +87,8 @@ private:
     juce::String failureLine;   // names those formats; the status line's resting text from then on
     std::array<bool, 3> formatSelected {};
     std::array<juce::File, 3> formatFolders;
-    // Last, so that it goes first: the screen waits for the old bundles to be deleted.
+    // Last, so that it goes first: unless taken, the screen waits for the old bundles to
+    // be deleted.
     std::future<void> replacedDeletion;
 
     friend struct MainComponentTestAccess;

@@ -30,7 +30,17 @@ public:
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
     }
 
-    void shutdown() override { mainWindow = nullptr; }
+    // The window leaves the screen at once, even while the old bundles that an install
+    // replaced are still being deleted; the process ends once they are gone, so that it
+    // leaves nothing of theirs behind.
+    void shutdown() override
+    {
+        auto deletion = mainWindow != nullptr ? mainWindow->getContent().takeUnfinishedDeletion() : std::future<void>();
+        mainWindow = nullptr;
+
+        if (deletion.valid())
+            deletion.wait();
+    }
 
     void anotherInstanceStarted (const juce::String&) override {}
 

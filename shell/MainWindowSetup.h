@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 // Makes a document window the program's main window and shows it: the desktop's native
 // title bar, the given content owned and setting the window's size, resizable with an
 // aspect ratio of 1 on its constrainer (which the native title bar leaves without
@@ -33,8 +35,15 @@ public:
                               juce::ResizableWindow::backgroundColourId),
                           DocumentWindow::allButtons, false)
     {
-        showAsMainWindow (*this, new Content());
+        auto owned = std::make_unique<Content>();
+        content = owned.get();
+        showAsMainWindow (*this, owned.release());
     }
 
+    Content& getContent() const { return *content; }
+
     void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+
+private:
+    Content* content = nullptr; // owned as the window's content component
 };
