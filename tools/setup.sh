@@ -9,8 +9,8 @@ packages=(
     libpng-dev libjpeg-dev
     # the embedded typeface
     fonts-dosis
-    # end-to-end tests: an X server, a window manager and X tools
-    xvfb openbox xdotool x11-utils x11-apps wmctrl imagemagick
+    # end-to-end tests: an X server, a window manager, X tools and the process tools
+    xvfb openbox xdotool x11-utils x11-apps wmctrl imagemagick procps
     # install robustness tests: stop a process just before a chosen system call
     strace
     # the release-notes reader's fuzz test: clang with libFuzzer and the sanitisers
