@@ -31,32 +31,21 @@ done
 # 2. Without the exchange the old bundle waits in the work folder while its place is
 #    empty: killed at each rename, link and unlink of an install in turn, over an old
 #    bundle and into an empty place, for a bundle folder and a single-file bundle.
+next_start_and_install() { # next_start_and_install <kill>
+    after_kill "$format install over $start without the exchange, killed at $1" "$start" new -- no-exchange
+}
 for format in vst3 clap; do
     use_format "$format"
     make_old
     make_archive new 2
     for start in old absent; do
-        KILLS=0 expected=0 moves=0
-        for call in renameat linkat unlinkat; do
-            put_old
-            [ "$start" = absent ] && rm -rf "$BUNDLE"
-            made=$(calls_made "$call" install no-exchange)
-            expected=$((expected + made))
-            [ "$call" = unlinkat ] || moves=$((moves + made))
-            for n in $(seq "$made"); do
-                put_old
-                [ "$start" = absent ] && rm -rf "$BUNDLE"
-                killed_at "$call" "$n" install no-exchange
-                after_kill "$format install over $start without the exchange, killed at $call #$n" "$start" new \
-                    -- no-exchange
-            done
-        done
-        check_eq "$format install over $start without the exchange, killed at each step" "$expected" "$KILLS"
-        check "$format install over $start without the exchange moves by plain renames or links ($moves)" \
-            [ "$moves" -ge 1 ]
+        KILLS=0
+        kill_at_each_step_without_exchange "$start" next_start_and_install
+        check_eq "$format install over $start without the exchange, killed at each step" "$PLANNED" "$KILLS"
+        check "$format install over $start without the exchange moves by plain renames or links ($MOVES)" \
+            [ "$MOVES" -ge 1 ]
 
-        put_old
-        [ "$start" = absent ] && rm -rf "$BUNDLE"
+        fresh_place "$start"
         strace -f -qq -o /dev/null "${NO_EXCHANGE[@]}" "$RUNNER" install "$BUNDLE" "$WORK/new.zip" >/dev/null 2>&1
         check_eq "$format install over $start without the exchange" "0 new" "$? $(state_of)"
         check_eq "$format: nothing left behind without the exchange" "" "$(hidden_entries)"

@@ -135,3 +135,30 @@ after_kill() { # after_kill <description> <allowed states...> [-- no-exchange]
     [ -z "$(hidden_entries)" ] || { fail "$what: left behind $(hidden_entries | tr '\n' ' ')"; return; }
     KILLS=$((KILLS + 1))
 }
+
+# The old bundle in a fresh home (start "old"), or nothing in the bundle's place ("absent").
+fresh_place() { # fresh_place old|absent
+    put_old
+    if [ "$1" = absent ]; then rm -rf "$BUNDLE"; fi
+}
+
+# An install without the exchange, killed before each of its renames, links and unlinks
+# in turn, each time from a fresh place in HOME_ROOT; after each kill the given command
+# runs with the kill's name ("renameat #2") added. Sets PLANNED to the number of kills
+# and MOVES to those at a rename or a link.
+kill_at_each_step_without_exchange() { # kill_at_each_step_without_exchange old|absent <command...>
+    local start=$1 call made n
+    shift
+    PLANNED=0 MOVES=0
+    for call in renameat linkat unlinkat; do
+        fresh_place "$start"
+        made=$(calls_made "$call" install no-exchange)
+        PLANNED=$((PLANNED + made))
+        [ "$call" = unlinkat ] || MOVES=$((MOVES + made))
+        for n in $(seq "$made"); do
+            fresh_place "$start"
+            killed_at "$call" "$n" install no-exchange
+            "$@" "$call #$n"
+        done
+    done
+}

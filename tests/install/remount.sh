@@ -38,34 +38,28 @@ moved_home() {
     use_format "$FORMAT"
 }
 
+# After a kill: the home moves to the other file system, where the next start and install
+# run; the next kill starts from the killed run's own home again.
+moved_start_and_install() { # moved_start_and_install <kill>
+    # The case that matters most: the old bundle set aside, its place empty.
+    [ "$start" = old ] && [ "$(state_of)" = absent ] && emptied=$((emptied + 1))
+    [ -n "$(hidden_entries)" ] && hidden=$((hidden + 1))
+    moved_home
+    [ "$(stat -c %d "$other/home")" != "$(stat -c %d "$killed_home")" ] && moved=$((moved + 1))
+    after_kill "$format install over $start, killed at $1, then moved" "$start" new -- no-exchange
+    on_killed_home
+}
+
 for format in vst3 clap; do
     use_format "$format"
     make_old
     make_archive new 2
     for start in old absent; do
-        KILLS=0 expected=0 emptied=0 moved=0 hidden=0
-        for call in renameat linkat unlinkat; do
-            on_killed_home
-            put_old
-            [ "$start" = absent ] && rm -rf "$BUNDLE"
-            made=$(calls_made "$call" install no-exchange)
-            expected=$((expected + made))
-            for n in $(seq "$made"); do
-                on_killed_home
-                put_old
-                [ "$start" = absent ] && rm -rf "$BUNDLE"
-                killed_at "$call" "$n" install no-exchange
-                # The case that matters most: the old bundle set aside, its place empty.
-                [ "$start" = old ] && [ "$(state_of)" = absent ] && emptied=$((emptied + 1))
-                [ -n "$(hidden_entries)" ] && hidden=$((hidden + 1))
-                moved_home
-                [ "$(stat -c %d "$other/home")" != "$(stat -c %d "$killed_home")" ] && moved=$((moved + 1))
-                after_kill "$format install over $start, killed at $call #$n, then moved" "$start" new -- no-exchange
-            done
-        done
+        KILLS=0 emptied=0 moved=0 hidden=0
+        kill_at_each_step_without_exchange "$start" moved_start_and_install
         check_eq "$format install over $start killed at each step, then moved to another file system" \
-            "$expected" "$KILLS"
-        check_eq "$format over $start: every copy lies on another device" "$expected" "$moved"
+            "$PLANNED" "$KILLS"
+        check_eq "$format over $start: every copy lies on another device" "$PLANNED" "$moved"
         check "$format over $start: some kills left work folders for the copy to recognise ($hidden)" [ "$hidden" -ge 1 ]
         [ "$start" = old ] &&
             check "$format: some kills left the old bundle set aside with its place empty ($emptied)" [ "$emptied" -ge 1 ]
